@@ -1,0 +1,72 @@
+#pragma once
+
+#include "document/Result.h"
+#include "document/TaskElement.h"
+
+#include <QString>
+#include <optional>
+#include <span>
+#include <vector>
+
+// The XML tree of one project file: a root with ProjectName and NextTaskID,
+// and one Task element per task with Description, Details, Done and TaskID.
+// It is the master copy of an open project; the task list only mirrors it.
+//
+// Besides the tree it keeps its tasks in an array by position with their ids,
+// so ChildAt is direct and a lookup by id is a binary search while the ids are
+// in ascending order (as the program writes them).
+class ProjectDocument final
+{
+public:
+    ProjectDocument();
+    ProjectDocument(const ProjectDocument &) = delete;
+    ProjectDocument &operator=(const ProjectDocument &) = delete;
+
+    // Replaces the tree with the file's content. Refuses (leaving an empty
+    // document) a file that cannot be read, is not well-formed UTF-8 XML or
+    // breaks the format's rules; the message names the file and the fault.
+    Result LoadFromFile(const QString &path);
+    // Writes the whole tree atomically: the old file stays intact on failure.
+    Result SaveToFile(const QString &path) const;
+    // The serialised file content, as SaveToFile writes it.
+    QByteArray ToBytes() const;
+
+    void SetRootLabel(const QString &label);
+    TaskElement Root();
+
+    int ChildCount() const { return int(m_tasks.size()); }
+    TaskElement ChildAt(int index);
+    // Appends an element as the root's last child.
+    TaskElement NewChild(const char *tag, const QString &content);
+
+    // The task whose TaskID equals the id, or a null handle.
+    TaskElement FindTask(qint32 taskId);
+    // Removes every task whose id is listed, in one pass over the tasks.
+    // Ids that no task has are ignored.
+    void RemoveTasks(std::span<const qint32> taskIds);
+
+    // The root's NextTaskID as a number, when it holds one.
+    std::optional<qint32> NextTaskID() const;
+    // Refuses a new task when the id counter cannot grow any further.
+    Result CheckRoomForNewTask() const;
+
+private:
+    friend class TaskElement;
+    struct TaskSlot
+    {
+        qint32 id; // 0 until the element is given its TaskID
+        pugi::xml_node_struct *node;
+    };
+
+    void reset();
+    Result validateAndIndex(const QString &path, const char *buffer);
+    void noteTaskId(pugi::xml_node node, const char *value);
+    void noteDetached(pugi::xml_node node);
+    std::ptrdiff_t slotOf(pugi::xml_node node) const;
+    std::ptrdiff_t slotOfId(qint32 taskId) const;
+    void recheckOrderAround(std::size_t slot);
+
+    pugi::xml_document m_xml;
+    std::vector<TaskSlot> m_tasks;
+    bool m_idsAscending = true;
+};

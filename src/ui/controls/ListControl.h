@@ -1,0 +1,96 @@
+#pragma once
+
+#include "document/Result.h"
+
+#include <QString>
+#include <QUtf8StringView>
+#include <QWidget>
+#include <span>
+#include <vector>
+
+class QPrinter;
+class QTreeView;
+class TaskListModel;
+class ListView;
+
+// The multi-column list the windows use: rows numbered from 0, columns from 1.
+// A row holds a text per column, a check state for the check column, a 32-bit
+// number (RowData) and a selected flag. Rows live in a compact model, so the
+// list stays fast with 100,000 rows.
+//
+// Tasks: column 1 "Done" (check box, no text), column 2 "Description", a
+// header, several rows selectable. Projects: one text column, no header, a
+// title shown above the rows.
+class ListControl final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Tasks, Projects };
+
+    ListControl(Kind kind, const QString &title, QWidget *parent = nullptr);
+    ~ListControl() override;
+
+    void Clear();
+    // The column texts joined by "|", column 1 first; a "|" inside the last
+    // column's text stays part of that text. Gives the new row's index.
+    int AddRow(const QString &rowText);
+    int AddRow(QUtf8StringView rowText);
+    int RowCount() const;
+
+    // The focused row, or -1 when there is none.
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    bool RowSelected(int row) const;
+    // Every selected row in ascending order, in one pass over the selection.
+    std::vector<int> SelectedRows() const;
+
+    qint32 RowData(int row) const;
+    void SetRowData(int row, qint32 data);
+    // Check state 0 (clear) or 1 (ticked) of the check column.
+    int CellCheck(int row, int column) const;
+    void SetCellCheck(int row, int column, int state);
+    // Rows whose check state is 1, kept as rows change.
+    int CheckedRowCount() const;
+    QString CellText(int row, int column) const;
+    void SetCellText(int row, int column, const QString &text);
+    QString RowText(int row) const;
+
+    // Later rows move up by one.
+    void RemoveRow(int row);
+    // Removes the listed rows (ascending, no repeats) in one pass.
+    void RemoveRows(std::span<const int> ascendingRows);
+
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int pixels);
+
+    void SetPrintTitle(const QString &title);
+    void SetPrintSubTitle(const QString &subTitle);
+    // Prints the two title lines and the rows, paginated, black on white.
+    Result PrintList(QPrinter &printer) const;
+
+    // Adds many rows with one notification to the view instead of one per row.
+    class BulkLoad final
+    {
+    public:
+        explicit BulkLoad(ListControl &list);
+        ~BulkLoad();
+        BulkLoad(const BulkLoad &) = delete;
+        BulkLoad &operator=(const BulkLoad &) = delete;
+
+    private:
+        ListControl &m_list;
+    };
+
+signals:
+    // The row under a double click, negative when it hit no row.
+    void RowDoubleClicked(int row);
+    // The user toggled that row's check box; CellCheck gives the new state.
+    void CheckClicked(int row);
+
+private:
+    TaskListModel *m_model;
+    ListView *m_view;
+    QString m_printTitle;
+    QString m_printSubTitle;
+};
