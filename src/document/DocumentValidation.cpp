@@ -1,1 +1,276 @@
-// in progress
+#include "document/DocumentValidation.h"
+
+#include "document/ProjectFormat.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int MaxReportedFaults = 5;
+
+// Collects the faults of a tree; the first few are described with their line.
+class FaultList
+{
+public:
+    explicit FaultList(const char *buffer) : m_buffer(buffer) {}
+
+    void add(const QString &what, pugi::xml_node where)
+    {
+        ++m_count;
+        if (m_lines.size() >= MaxReportedFaults)
+            return;
+        const ptrdiff_t offset = where.offset_debug();
+        m_lines.append(offset >= 0 ? QStringLiteral("%1 (line %2)").arg(what).arg(LineOfOffset(m_buffer, offset))
+                                   : what);
+    }
+
+    bool empty() const { return m_count == 0; }
+
+    QString text() const
+    {
+        QString message = m_lines.join(QLatin1Char('\n'));
+        if (m_count > m_lines.size())
+            message += QStringLiteral("\n... and %1 more problems.").arg(m_count - m_lines.size());
+        return message;
+    }
+
+private:
+    const char *m_buffer;
+    QStringList m_lines;
+    qsizetype m_count = 0;
+};
+
+QString shown(const char *value)
+{
+    QString text = QString::fromUtf8(value);
+    if (text.size() > 24)
+        text = text.left(24) + QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool holdsRepeatedAttribute(pugi::xml_node element, QString *name)
+{
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+            if (std::strcmp(a.name(), b.name()) == 0) {
+                *name = QString::fromUtf8(a.name());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString taskLabel(qsizetype position)
+{
+    return QStringLiteral("Task %1").arg(position + 1);
+}
+
+void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, ValidatedTree &tree)
+{
+    QString repeated;
+    if (holdsRepeatedAttribute(task, &repeated))
+        faults.add(QStringLiteral("%1 holds the attribute %2 twice").arg(taskLabel(position), repeated), task);
+    if (task.first_child())
+        faults.add(QStringLiteral("%1 holds content of its own; a task holds only attributes").arg(taskLabel(position)),
+                   task);
+
+    const pugi::xml_attribute done = task.attribute(ProjectFormat::Done);
+    if (!done)
+        faults.add(QStringLiteral("%1 has no Done mark").arg(taskLabel(position)), task);
+    else if (!ParseWholeNumber(done.value(), std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()))
+        faults.add(QStringLiteral("%1 has the Done mark %2, which is not a whole number").arg(taskLabel(position), shown(done.value())),
+                   task);
+
+    const pugi::xml_attribute idAttribute = task.attribute(ProjectFormat::TaskID);
+    qint32 id = 0;
+    if (!idAttribute) {
+        faults.add(QStringLiteral("%1 has no TaskID").arg(taskLabel(position)), task);
+    } else if (const auto parsed = ParseTaskId(idAttribute.value())) {
+        id = *parsed;
+    } else {
+        faults.add(QStringLiteral("%1 has the TaskID %2, which is not a whole number from 1 to 2147483647")
+                       .arg(taskLabel(position), shown(idAttribute.value())),
+                   task);
+    }
+    if (!tree.tasks.empty() && id <= tree.tasks.back().id)
+        tree.idsAscending = false;
+    tree.tasks.push_back({id, task.internal_object()});
+}
+
+// Ids in ascending order are unique already; others are sorted to find repeats.
+void checkIdsUnique(ValidatedTree &tree, FaultList &faults)
+{
+    if (tree.idsAscending)
+        return;
+    std::vector<IndexedTask> byId = tree.tasks;
+    std::stable_sort(byId.begin(), byId.end(), [](const IndexedTask &a, const IndexedTask &b) { return a.id < b.id; });
+    for (std::size_t i = 1; i < byId.size(); ++i) {
+        if (byId[i].id != 0 && byId[i].id == byId[i - 1].id)
+            faults.add(QStringLiteral("The TaskID %1 is given to more than one task").arg(byId[i].id),
+                       pugi::xml_node(byId[i].node));
+    }
+}
+
+void checkNextTaskId(pugi::xml_node root, const ValidatedTree &tree, FaultList &faults)
+{
+    const pugi::xml_attribute next = root.attribute(ProjectFormat::NextTaskID);
+    if (!next) {
+        faults.add(QStringLiteral("The project has no NextTaskID"), root);
+        return;
+    }
+    const auto value = ParseTaskId(next.value());
+    if (!value) {
+        faults.add(QStringLiteral("The project's NextTaskID %1 is not a whole number from 1 to 2147483647").arg(shown(next.value())),
+                   root);
+        return;
+    }
+    qint32 largest = 0;
+    for (const IndexedTask &task : tree.tasks)
+        largest = std::max(largest, task.id);
+    if (largest >= *value)
+        faults.add(QStringLiteral("The project's NextTaskID %1 is not above every task id (the largest is %2)").arg(*value).arg(largest),
+                   root);
+}
+
+} // namespace
+
+ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer)
+{
+    ValidatedTree tree;
+    FaultList faults(buffer);
+
+    pugi::xml_node root;
+    for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        if (root)
+            faults.add(QStringLiteral("The file holds more than one root element"), node);
+        else
+            root = node;
+    }
+    if (!root) {
+        tree.result = Result::failure(QStringLiteral("The file holds no project element."));
+        return tree;
+    }
+
+    QString repeated;
+    if (holdsRepeatedAttribute(root, &repeated))
+        faults.add(QStringLiteral("The project element holds the attribute %1 twice").arg(repeated), root);
+
+    qsizetype position = 0;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            checkTask(child, position++, faults, tree);
+        else
+            faults.add(QStringLiteral("The project element holds text outside its tasks"), root);
+    }
+    checkIdsUnique(tree, faults);
+    checkNextTaskId(root, tree, faults);
+
+    if (!faults.empty()) {
+        tree.result = Result::failure(faults.text());
+        tree.tasks.clear();
+    }
+    return tree;
+}
+
+std::optional<qint64> ParseWholeNumber(const char *text, qint64 min, qint64 max)
+{
+    const char *p = text;
+    while (*p == ' ')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (*p < '0' || *p > '9')
+        return std::nullopt;
+    qint64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > max + 1 && value > -min) // far out of range: stop before overflow
+            return std::nullopt;
+    }
+    while (*p == ' ')
+        ++p;
+    if (*p != '\0')
+        return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint32> ParseTaskId(const char *text)
+{
+    // Fast path for the plain digits the program writes.
+    qint64 value = 0;
+    const char *p = text;
+    for (; *p >= '0' && *p <= '9' && p - text < 10; ++p)
+        value = value * 10 + (*p - '0');
+    if (*p == '\0' && p != text && value >= 1 && value <= std::numeric_limits<qint32>::max())
+        return qint32(value);
+    if (const auto parsed = ParseWholeNumber(text, 1, std::numeric_limits<qint32>::max()))
+        return qint32(*parsed);
+    return std::nullopt;
+}
+
+qsizetype FirstInvalidUtf8(const char *data, qsizetype size)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        // Skip plain ASCII eight bytes at a time.
+        if (i + 8 <= size) {
+            quint64 chunk;
+            std::memcpy(&chunk, bytes + i, 8);
+            if ((chunk & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length;
+        unsigned int lowestSecond = 0x80, highestSecond = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                lowestSecond = 0xA0; // no overlong forms
+            if (lead == 0xED)
+                highestSecond = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                lowestSecond = 0x90;
+            if (lead == 0xF4)
+                highestSecond = 0x8F; // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > size)
+            return i;
+        if (bytes[i + 1] < lowestSecond || bytes[i + 1] > highestSecond)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+int LineOfOffset(const char *text, qsizetype offset)
+{
+    return 1 + int(std::count(text, text + offset, '\n'));
+}

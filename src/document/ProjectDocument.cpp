@@ -1,1 +1,314 @@
-// in progress
+#include "document/ProjectDocument.h"
+
+#include "document/AtomicSave.h"
+#include "document/ProjectFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+const char *const DefaultRootName = "TaskmereProject";
+
+// Streams pugixml's output into a device and remembers a failed write.
+class DeviceWriter final : public pugi::xml_writer
+{
+public:
+    explicit DeviceWriter(QIODevice &device) : m_device(device) {}
+    void write(const void *data, size_t size) override
+    {
+        if (m_ok)
+            m_ok = m_device.write(static_cast<const char *>(data), qint64(size)) == qint64(size);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QIODevice &m_device;
+    bool m_ok = true;
+};
+
+class ByteArrayWriter final : public pugi::xml_writer
+{
+public:
+    void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
+    QByteArray bytes;
+};
+
+void saveTree(const pugi::xml_document &xml, pugi::xml_writer &writer)
+{
+    xml.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+}
+
+// An XML element name cannot hold a blank, so the label "Taskmere Project"
+// becomes the name TaskmereProject.
+QByteArray elementNameFor(const QString &label)
+{
+    QByteArray name;
+    for (const QChar c : label) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+            name += QString(c).toUtf8();
+    }
+    if (name.isEmpty() || !(QChar(name.at(0)).isLetter() || name.at(0) == '_'))
+        name.prepend(DefaultRootName);
+    return name;
+}
+
+QString openProblem(const QString &path, const QString &reason)
+{
+    return FileProblem(QStringLiteral("open"), path, reason);
+}
+
+} // namespace
+
+ProjectDocument::ProjectDocument()
+{
+    reset();
+}
+
+void ProjectDocument::reset()
+{
+    m_xml.reset();
+    m_xml.append_child(DefaultRootName);
+    m_tasks.clear();
+    m_idsAscending = true;
+}
+
+pugi::xml_node ProjectDocument::root() const
+{
+    return m_xml.document_element();
+}
+
+Result ProjectDocument::LoadFromFile(const QString &path)
+{
+    m_xml.reset();
+    m_tasks.clear();
+    Result result = readAndParse(path);
+    if (!result)
+        reset();
+    return result;
+}
+
+Result ProjectDocument::readAndParse(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Result::failure(openProblem(path, QStringLiteral("The file does not exist.")));
+    if (info.isDir())
+        return Result::failure(openProblem(path, QStringLiteral("It is a folder, not a project file.")));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::failure(openProblem(path, file.errorString()));
+    const qint64 size = file.size();
+    if (size > ProjectFormat::MaxFileBytes)
+        return Result::failure(openProblem(path, QStringLiteral("The file is %1 MiB; Taskmere opens projects of up to %2 MiB.")
+                                                     .arg(size / (1024 * 1024))
+                                                     .arg(ProjectFormat::MaxFileBytes / (1024 * 1024))));
+    if (size == 0)
+        return Result::failure(openProblem(path, QStringLiteral("The file is empty.")));
+
+    // Read straight into a buffer that the tree then parses in place and owns,
+    // so the file's text is held once.
+    auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size)));
+    if (!buffer)
+        return Result::failure(openProblem(path, QStringLiteral("There is not enough memory to read it.")));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(buffer + got, size - got);
+        if (n < 0) {
+            pugi::get_memory_deallocation_function()(buffer);
+            return Result::failure(openProblem(path, file.errorString()));
+        }
+        if (n == 0)
+            break; // the file shrank while being read
+        got += n;
+    }
+
+    const qsizetype invalid = FirstInvalidUtf8(buffer, got);
+    if (invalid >= 0) {
+        const int line = LineOfOffset(buffer, invalid);
+        pugi::get_memory_deallocation_function()(buffer);
+        return Result::failure(openProblem(path, QStringLiteral("It is not UTF-8 text: an invalid byte stands on line %1.").arg(line)));
+    }
+
+    const pugi::xml_parse_result parsed =
+        m_xml.load_buffer_inplace_own(buffer, size_t(got), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        if (parsed.status == pugi::status_no_document_element)
+            return Result::failure(openProblem(path, QStringLiteral("It holds no XML element.")));
+        return Result::failure(openProblem(path, QStringLiteral("It is not a well-formed XML file: %1 (line %2).")
+                                                     .arg(QString::fromUtf8(parsed.description()))
+                                                     .arg(LineOfOffset(buffer, parsed.offset))));
+    }
+
+    ValidatedTree tree = ValidateProjectTree(m_xml, buffer);
+    if (!tree.result)
+        return Result::failure(openProblem(path, tree.result.message()));
+    m_tasks = std::move(tree.tasks);
+    m_idsAscending = tree.idsAscending;
+    return Result::success();
+}
+
+Result ProjectDocument::SaveToFile(const QString &path) const
+{
+    return WriteFileAtomically(path, [this](QIODevice &device) {
+        DeviceWriter writer(device);
+        saveTree(m_xml, writer);
+        return writer.ok();
+    });
+}
+
+QByteArray ProjectDocument::ToBytes() const
+{
+    ByteArrayWriter writer;
+    saveTree(m_xml, writer);
+    return writer.bytes;
+}
+
+void ProjectDocument::SetRootLabel(const QString &label)
+{
+    root().set_name(elementNameFor(label).constData());
+}
+
+TaskElement ProjectDocument::Root()
+{
+    return TaskElement(this, root());
+}
+
+TaskElement ProjectDocument::ChildAt(int index)
+{
+    if (index < 0 || index >= ChildCount())
+        return {};
+    return TaskElement(this, pugi::xml_node(m_tasks[std::size_t(index)].node));
+}
+
+TaskElement ProjectDocument::NewChild(const char *tag, const QString &content)
+{
+    pugi::xml_node node = root().append_child(tag);
+    if (!content.isEmpty())
+        node.text().set(content.toUtf8().constData());
+    // Only the last element may wait for its id; a second one spoils the order.
+    if (!m_tasks.empty() && m_tasks.back().id == 0)
+        m_idsAscending = false;
+    m_tasks.push_back({0, node.internal_object()});
+    return TaskElement(this, node);
+}
+
+TaskElement ProjectDocument::FindTask(qint32 taskId)
+{
+    if (taskId < 1)
+        return {};
+    const std::ptrdiff_t slot = slotOfId(taskId);
+    return slot < 0 ? TaskElement() : TaskElement(this, pugi::xml_node(m_tasks[std::size_t(slot)].node));
+}
+
+void ProjectDocument::RemoveTasks(std::span<const qint32> taskIds)
+{
+    if (taskIds.empty())
+        return;
+    std::vector<char> doomed(m_tasks.size(), 0);
+    if (m_idsAscending) {
+        for (const qint32 id : taskIds) {
+            if (const std::ptrdiff_t slot = slotOfId(id); slot >= 0)
+                doomed[std::size_t(slot)] = 1;
+        }
+    } else {
+        std::unordered_map<qint32, std::size_t> slotById;
+        slotById.reserve(m_tasks.size());
+        for (std::size_t i = m_tasks.size(); i-- > 0;)
+            slotById[m_tasks[i].id] = i; // the first task with an id wins
+        for (const qint32 id : taskIds) {
+            if (const auto found = slotById.find(id); found != slotById.end() && id > 0)
+                doomed[found->second] = 1;
+        }
+    }
+
+    pugi::xml_node parent = root();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        if (doomed[i])
+            parent.remove_child(pugi::xml_node(m_tasks[i].node));
+        else
+            m_tasks[kept++] = m_tasks[i];
+    }
+    m_tasks.resize(kept);
+}
+
+std::optional<qint32> ProjectDocument::NextTaskID() const
+{
+    return ParseTaskId(root().attribute(ProjectFormat::NextTaskID).value());
+}
+
+Result ProjectDocument::CheckRoomForNewTask() const
+{
+    const std::optional<qint32> next = NextTaskID();
+    if (!next)
+        return Result::failure(QStringLiteral("This project has no valid NextTaskID, so no task can be added."));
+    if (*next == std::numeric_limits<qint32>::max())
+        return Result::failure(QStringLiteral("This project has given out every task number up to %1, "
+                                              "so no further task can be added.")
+                                   .arg(std::numeric_limits<qint32>::max()));
+    return Result::success();
+}
+
+void ProjectDocument::noteTaskId(pugi::xml_node node, const char *value)
+{
+    if (node.parent() != root())
+        return;
+    const std::ptrdiff_t slot = slotOf(node, ParseTaskId(value).value_or(0));
+    if (slot < 0)
+        return;
+    m_tasks[std::size_t(slot)].id = ParseTaskId(value).value_or(0);
+    recheckOrderAround(std::size_t(slot));
+}
+
+void ProjectDocument::noteDetached(pugi::xml_node node)
+{
+    if (node.parent() != root())
+        return;
+    const std::ptrdiff_t slot = slotOf(node, ParseTaskId(node.attribute(ProjectFormat::TaskID).value()).value_or(0));
+    if (slot >= 0)
+        m_tasks.erase(m_tasks.begin() + slot);
+}
+
+std::ptrdiff_t ProjectDocument::slotOf(pugi::xml_node node, qint32 likelyId) const
+{
+    // A new task is the last one; an edited one keeps its id.
+    if (!m_tasks.empty() && m_tasks.back().node == node.internal_object())
+        return std::ptrdiff_t(m_tasks.size() - 1);
+    if (const std::ptrdiff_t slot = slotOfId(likelyId); slot >= 0 && m_tasks[std::size_t(slot)].node == node.internal_object())
+        return slot;
+    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                    [&](const IndexedTask &task) { return task.node == node.internal_object(); });
+    return found == m_tasks.end() ? -1 : found - m_tasks.begin();
+}
+
+std::ptrdiff_t ProjectDocument::slotOfId(qint32 taskId) const
+{
+    if (taskId < 1)
+        return -1;
+    if (m_idsAscending) {
+        // A new last element may still wait for its id.
+        auto end = m_tasks.end();
+        if (!m_tasks.empty() && m_tasks.back().id == 0)
+            --end;
+        const auto found = std::lower_bound(m_tasks.begin(), end, taskId,
+                                            [](const IndexedTask &task, qint32 id) { return task.id < id; });
+        return (found != end && found->id == taskId) ? found - m_tasks.begin() : -1;
+    }
+    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const IndexedTask &task) { return task.id == taskId; });
+    return found == m_tasks.end() ? -1 : found - m_tasks.begin();
+}
+
+void ProjectDocument::recheckOrderAround(std::size_t slot)
+{
+    const qint32 id = m_tasks[slot].id;
+    if (slot > 0 && m_tasks[slot - 1].id >= id)
+        m_idsAscending = false;
+    if (slot + 1 < m_tasks.size() && m_tasks[slot + 1].id != 0 && id >= m_tasks[slot + 1].id)
+        m_idsAscending = false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentValidation.h"
 #include "document/Result.h"
 #include "document/TaskElement.h"
 
@@ -52,21 +53,16 @@ public:
 
 private:
     friend class TaskElement;
-    struct TaskSlot
-    {
-        qint32 id; // 0 until the element is given its TaskID
-        pugi::xml_node_struct *node;
-    };
-
     void reset();
-    Result validateAndIndex(const QString &path, const char *buffer);
+    Result readAndParse(const QString &path);
     void noteTaskId(pugi::xml_node node, const char *value);
     void noteDetached(pugi::xml_node node);
-    std::ptrdiff_t slotOf(pugi::xml_node node) const;
+    std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;
     std::ptrdiff_t slotOfId(qint32 taskId) const;
     void recheckOrderAround(std::size_t slot);
+    pugi::xml_node root() const;
 
     pugi::xml_document m_xml;
-    std::vector<TaskSlot> m_tasks;
+    std::vector<IndexedTask> m_tasks;
     bool m_idsAscending = true;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "document/Result.h"
+
+#include <QtGlobal>
+#include <optional>
+#include <pugixml.hpp>
+#include <vector>
+
+// A task of a loaded document with its id, in document order.
+struct IndexedTask
+{
+    qint32 id; // 0 while a new element has no TaskID yet
+    pugi::xml_node_struct *node;
+};
+
+struct ValidatedTree
+{
+    Result result = Result::success();
+    std::vector<IndexedTask> tasks;
+    bool idsAscending = true;
+};
+
+// Checks the rules every project file keeps: one root with a NextTaskID, only
+// flat task elements below it, each with a unique TaskID from 1 up below
+// NextTaskID, a whole-number Done, and no attribute twice. `buffer` is the
+// parsed text, used to name the line of a fault.
+ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer);
+
+// Decimal text of a whole number in the given range: optional blanks around,
+// an optional sign, digits (leading zeros allowed, so "007" is 7).
+std::optional<qint64> ParseWholeNumber(const char *text, qint64 min, qint64 max);
+std::optional<qint32> ParseTaskId(const char *text);
+
+// Offset of the first byte that breaks UTF-8, or -1 when the text is valid.
+qsizetype FirstInvalidUtf8(const char *data, qsizetype size);
+// 1-based line of a byte offset in a text.
+int LineOfOffset(const char *text, qsizetype offset);

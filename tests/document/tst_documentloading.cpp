@@ -1,0 +1,143 @@
+#include "TestSupport.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectFormat.h"
+
+#include <QTest>
+
+// Files that cannot be loaded are refused with a reason, leave an empty
+// document behind and are never changed.
+class TestDocumentLoading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusesBrokenFiles_data();
+    void refusesBrokenFiles();
+    void refusesMissingFilesAndFolders();
+    void acceptsWhatTheFormatAllows_data();
+    void acceptsWhatTheFormatAllows();
+    void reportsSeveralFaultsWithTheirLines();
+
+private:
+    TestSupport::ProgramFolder m_program;
+};
+
+static const QByteArray Good = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="P" NextTaskID="3">
+	<Task Description="a" Details="" Done="0" TaskID="1" />
+	<Task Description="b" Details="" Done="1" TaskID="2" />
+</TaskmereProject>
+)";
+
+static QByteArray task(const QByteArray &attributes)
+{
+    return "<P NextTaskID=\"50\"><Task Description=\"ok\" Details=\"\" Done=\"0\" TaskID=\"1\"/>\n<Task " + attributes
+           + "/></P>";
+}
+
+void TestDocumentLoading::refusesBrokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray() << "empty";
+    QTest::newRow("blank") << QByteArray("  \n") << "no XML element";
+    QTest::newRow("not XML") << QByteArray("hello, world") << "no XML element";
+    QTest::newRow("truncated") << Good.left(Good.indexOf("Done=\"1\"")) << "not a well-formed XML file";
+    QTest::newRow("two roots") << Good + "<Other NextTaskID=\"1\"/>" << "more than one root";
+    QTest::newRow("no TaskID") << task("Description=\"x\" Details=\"\" Done=\"0\"") << "Task 2 has no TaskID (line 2)";
+    QTest::newRow("TaskID not a number") << task("Done=\"0\" TaskID=\"seven\"") << "TaskID \"seven\"";
+    QTest::newRow("TaskID zero") << task("Done=\"0\" TaskID=\"0\"") << "TaskID \"0\"";
+    QTest::newRow("TaskID negative") << task("Done=\"0\" TaskID=\"-4\"") << "TaskID \"-4\"";
+    QTest::newRow("TaskID above 32 bits") << task("Done=\"0\" TaskID=\"2147483648\"") << "TaskID \"2147483648\"";
+    QTest::newRow("TaskID fraction") << task("Done=\"0\" TaskID=\"7.5\"") << "TaskID \"7.5\"";
+    QTest::newRow("TaskID repeated") << task("Done=\"0\" TaskID=\"01\"") << "TaskID 1 is given to more than one task";
+    QTest::newRow("no Done") << task("TaskID=\"2\"") << "Task 2 has no Done mark";
+    QTest::newRow("Done not a number") << task("Done=\"yes\" TaskID=\"2\"") << "Done mark \"yes\"";
+    QTest::newRow("attribute twice") << task("Done=\"0\" TaskID=\"2\" Done=\"1\"") << "attribute Done twice";
+    QTest::newRow("nested element") << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"2\"><Task Done=\"0\" TaskID=\"3\"/></Task></P>")
+                                    << "Task 1 holds content of its own";
+    QTest::newRow("text in a task") << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"2\">words</Task></P>")
+                                    << "Task 1 holds content of its own";
+    QTest::newRow("text beside tasks") << QByteArray("<P NextTaskID=\"2\">loose text</P>") << "text outside its tasks";
+    QTest::newRow("no NextTaskID") << QByteArray("<P ProjectName=\"x\"/>") << "has no NextTaskID";
+    QTest::newRow("NextTaskID not a number") << QByteArray("<P NextTaskID=\"many\"/>") << "NextTaskID \"many\"";
+    QTest::newRow("NextTaskID not above ids") << QByteArray(Good).replace("NextTaskID=\"3\"", "NextTaskID=\"2\"")
+                                              << "NextTaskID 2 is not above every task id (the largest is 2)";
+    QTest::newRow("invalid UTF-8") << QByteArray("<P NextTaskID=\"1\">\n<Task Description=\"\xC3\x28\"/></P>") << "line 2";
+    QTest::newRow("overlong UTF-8") << QByteArray("<P NextTaskID=\"1\" x=\"\xC0\xAF\"/>") << "not UTF-8";
+    QTest::newRow("UTF-16 surrogate in UTF-8") << QByteArray("<P NextTaskID=\"1\" x=\"\xED\xA0\x80\"/>") << "not UTF-8";
+}
+
+void TestDocumentLoading::refusesBrokenFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = ProjectsFolder() + "Broken.tlx";
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY(!loaded);
+    QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(loaded.message()));
+    QVERIFY2(loaded.message().contains(reason), qPrintable(loaded.message()));
+    // Nothing half-loaded stays behind: no tasks and no counter.
+    QCOMPARE(document.ChildCount(), 0);
+    QVERIFY(!document.NextTaskID());
+    QVERIFY(!document.CheckRoomForNewTask());
+    QCOMPARE(TestSupport::readFile(path), content);
+}
+
+void TestDocumentLoading::refusesMissingFilesAndFolders()
+{
+    ProjectDocument document;
+    const Result missing = document.LoadFromFile(ProjectsFolder() + "Nowhere.tlx");
+    QVERIFY(!missing);
+    QVERIFY(missing.message().contains("does not exist"));
+    QVERIFY(QDir(ProjectsFolder()).mkdir("Folder.tlx"));
+    const Result folder = document.LoadFromFile(ProjectsFolder() + "Folder.tlx");
+    QVERIFY(!folder);
+    QVERIFY(folder.message().contains("folder"));
+}
+
+void TestDocumentLoading::acceptsWhatTheFormatAllows_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("tasks");
+    QTest::newRow("program's own file") << Good << 2;
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + Good << 2;
+    QTest::newRow("no tasks") << QByteArray("<P ProjectName=\"x\" NextTaskID=\"1\"/>") << 0;
+    QTest::newRow("any tag, ids out of order") << QByteArray("<R NextTaskID=\"9\"><Item Done=\"1\" TaskID=\"8\"/><Task Done=\"0\" TaskID=\"3\"/></R>") << 2;
+    QTest::newRow("comment and doctype") << QByteArray("<!DOCTYPE P [<!ENTITY e \"boom\">]><!-- note --><P NextTaskID=\"2\"><Task Description=\"&e;\" Done=\"0\" TaskID=\"1\"/></P>") << 1;
+}
+
+void TestDocumentLoading::acceptsWhatTheFormatAllows()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, tasks);
+    const QString path = ProjectsFolder() + "Fine.tlx";
+    QVERIFY(TestSupport::writeFile(path, content));
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    QCOMPARE(document.ChildCount(), tasks);
+    QVERIFY(document.NextTaskID());
+}
+
+void TestDocumentLoading::reportsSeveralFaultsWithTheirLines()
+{
+    QByteArray content = "<P NextTaskID=\"1\">\n";
+    for (int i = 0; i < 8; ++i)
+        content += "<Task Done=\"0\"/>\n";
+    content += "</P>";
+    const QString path = ProjectsFolder() + "Many.tlx";
+    QVERIFY(TestSupport::writeFile(path, content));
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY(!loaded);
+    QVERIFY2(loaded.message().contains("Task 1 has no TaskID (line 2)"), qPrintable(loaded.message()));
+    QVERIFY2(loaded.message().contains("Task 5 has no TaskID (line 6)"), qPrintable(loaded.message()));
+    QVERIFY2(loaded.message().contains("and 3 more problems"), qPrintable(loaded.message()));
+}
+
+QTEST_GUILESS_MAIN(TestDocumentLoading)
+#include "tst_documentloading.moc"

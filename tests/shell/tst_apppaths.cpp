@@ -1,0 +1,125 @@
+#include "TestSupport.h"
+#include "shell/AppPaths.h"
+
+#include <QTest>
+
+class TestAppPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileNameOf_data();
+    void fileNameOf();
+    void appFolderEndsInOneSeparator_data();
+    void appFolderEndsInOneSeparator();
+    void findFilesListsProjectFilesSortedWithoutRegardToCase();
+    void findFilesWithAndWithoutTrailingSeparator();
+    void findFilesOnEmptyAndMissingFolders();
+    void ensureProjectsFolderKeepsExistingContent();
+    void ensureProjectsFolderSurvivesAFileInTheWay();
+};
+
+// Paths are written with "/" and turned into the host's separator.
+static QString hostPath(QString path)
+{
+    return path.replace(QLatin1Char('/'), QDir::separator());
+}
+
+void TestAppPaths::fileNameOf_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("bare name") << "Plan.tlx" << "Plan.tlx";
+    QTest::newRow("only leading separator") << hostPath("/Plan.tlx") << hostPath("/Plan.tlx");
+    QTest::newRow("full path") << hostPath("/work/Plan.tlx") << "Plan.tlx";
+    QTest::newRow("ends in separator") << hostPath("/work/") << QString();
+    QTest::newRow("two dots in name") << hostPath("/a/b.tlx.c.tlx") << "b.tlx.c.tlx";
+#ifndef Q_OS_WIN
+    // Only the host's separator splits; a backslash is an ordinary character here.
+    QTest::newRow("foreign separator") << "C:\\Work\\Plan.tlx" << "C:\\Work\\Plan.tlx";
+#endif
+}
+
+void TestAppPaths::fileNameOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(FileNameOf(path), expected);
+}
+
+void TestAppPaths::appFolderEndsInOneSeparator_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("appFolder");
+    QTest::addColumn<QString>("projectsFolder");
+    QTest::newRow("root") << hostPath("/") << hostPath("/") << hostPath("/Projects/");
+    QTest::newRow("plain folder") << hostPath("/opt/taskmere") << hostPath("/opt/taskmere/") << hostPath("/opt/taskmere/Projects/");
+    QTest::newRow("trailing separator") << hostPath("/opt/taskmere/") << hostPath("/opt/taskmere/")
+                                        << hostPath("/opt/taskmere/Projects/");
+}
+
+void TestAppPaths::appFolderEndsInOneSeparator()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, appFolder);
+    QFETCH(QString, projectsFolder);
+    UseAppFolderForTesting(folder);
+    QCOMPARE(AppFolder(), appFolder);
+    QCOMPARE(ProjectsFolder(), projectsFolder);
+    QVERIFY(HelpFilePath().startsWith(appFolder + QStringLiteral("TaskmereGuide.")));
+    UseAppFolderForTesting(QString());
+    QVERIFY(AppFolder().endsWith(QDir::separator()));
+    QVERIFY(!AppFolder().endsWith(QString(QDir::separator()) + QDir::separator()));
+}
+
+void TestAppPaths::findFilesListsProjectFilesSortedWithoutRegardToCase()
+{
+    QTemporaryDir dir;
+    const QString folder = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+    for (const char *name : {"beta.tlx", "PLAN.TLX", ".hidden.tlx", "Alpha.Tlx", "notes.txt", "a?b.tlx", "tlx"})
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String(name), "x"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.tlx")));
+
+    const QStringList expected = {folder + ".hidden.tlx", folder + "a?b.tlx", folder + "Alpha.Tlx", folder + "beta.tlx",
+                                  folder + "PLAN.TLX"};
+    QCOMPARE(FindFiles(folder, QStringLiteral("*.tlx")), expected);
+}
+
+void TestAppPaths::findFilesWithAndWithoutTrailingSeparator()
+{
+    QTemporaryDir dir;
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    QVERIFY(TestSupport::writeFile(folder + QDir::separator() + "One.tlx", "x"));
+    const QStringList without = FindFiles(folder, QStringLiteral("*.tlx"));
+    QCOMPARE(without, FindFiles(folder + QDir::separator(), QStringLiteral("*.tlx")));
+    QCOMPARE(without, QStringList{folder + QDir::separator() + "One.tlx"});
+}
+
+void TestAppPaths::findFilesOnEmptyAndMissingFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(FindFiles(dir.path(), QStringLiteral("*.tlx")).isEmpty());
+    QVERIFY(FindFiles(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.tlx")).isEmpty());
+}
+
+void TestAppPaths::ensureProjectsFolderKeepsExistingContent()
+{
+    TestSupport::ProgramFolder program;
+    QVERIFY(QFileInfo(ProjectsFolder()).isDir());
+    QVERIFY(TestSupport::writeFile(ProjectsFolder() + "Kept.tlx", "content"));
+    EnsureProjectsFolder();
+    QCOMPARE(TestSupport::readFile(ProjectsFolder() + "Kept.tlx"), QByteArray("content"));
+}
+
+void TestAppPaths::ensureProjectsFolderSurvivesAFileInTheWay()
+{
+    TestSupport::ProgramFolder program(false);
+    QVERIFY(TestSupport::writeFile(program.path() + "/Projects", "not a folder"));
+    EnsureProjectsFolder();
+    QVERIFY(QFileInfo(program.path() + "/Projects").isFile());
+    QVERIFY(FindFiles(ProjectsFolder(), QStringLiteral("*.tlx")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAppPaths)
+#include "tst_apppaths.moc"
