@@ -1,1 +1,240 @@
-// in progress
+#include "ui/project/frmProject.h"
+
+#include "document/ProjectFormat.h"
+#include "shell/AppPaths.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
+#include "ui/controls/Twips.h"
+#include "ui/project/ProgressPanel.h"
+#include "ui/project/ProgressText.h"
+#include "ui/project/ProjectLayout.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QMenuBar>
+#include <QPushButton>
+#include <limits>
+#include <string>
+
+namespace {
+
+const QColor WindowGrey(238, 238, 238);
+
+QFont verdana()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+// A plain container in the window's colour.
+QFrame *plainPanel(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::NoFrame);
+    return panel;
+}
+
+} // namespace
+
+frmProject::frmProject(QWidget *parent)
+    : QMainWindow(parent), lstProjects(new ListControl(ListControl::Kind::Tasks, QString(), this))
+{
+    setWindowTitle(QStringLiteral("Taskmere - Project Name"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, WindowGrey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    buildControls();
+    buildMenus();
+
+    const double tpp = Twips::perPixel(this);
+    const QSize client(Twips::toPixels(11145, tpp), Twips::toPixels(6495, tpp));
+    centralWidget()->setMinimumSize(
+        Twips::toPixels(ProjectLayout::MinimumOuterWidth - ProjectLayout::OuterAllowanceWidth, tpp),
+        Twips::toPixels(ProjectLayout::MinimumOuterHeight - ProjectLayout::OuterAllowanceHeight, tpp));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+}
+
+frmProject::~frmProject() = default;
+
+void frmProject::buildControls()
+{
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+
+    m_line = new QFrame(client);
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setFrameShadow(QFrame::Plain);
+    m_line->setLineWidth(1);
+
+    m_progress = new ProgressPanel(client);
+
+    lstProjects->setParent(client);
+    lstProjects->setAccessibleName(tr("Tasks"));
+    lstProjects->SetColumnWidth(1, 75);
+    lstProjects->SetColumnWidth(2, 600);
+    connect(lstProjects, &ListControl::CheckClicked, this, &frmProject::CheckClicked);
+    connect(lstProjects, &ListControl::RowDoubleClicked, this, [this](int) { editCurrentTask(); });
+
+    m_buttons = plainPanel(client);
+    const double tpp = Twips::perPixel(this);
+    auto makeButton = [&](const QString &caption, const char *icon, int left, void (frmProject::*command)()) {
+        auto *button = new QPushButton(QIcon(QString::fromLatin1(icon)), caption, m_buttons);
+        button->setFont(verdana());
+        // Pressed with the mouse or the access key; the list keeps the focus.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(Twips::rect(left, 120, 3495, 615, tpp));
+        button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+        connect(button, &QPushButton::clicked, this, command);
+        return button;
+    };
+    m_cmdNew = makeButton(tr("&Add New Task"), ":/icons/add.svg", 120, &frmProject::addTask);
+    m_cmdEditTask = makeButton(tr("&Edit Selected Task"), ":/icons/edit.svg", 3720, &frmProject::editCurrentTask);
+    m_cmdRemoveTasks = makeButton(tr("&Remove Selected Task(s)"), ":/icons/remove.svg", 7320, &frmProject::removeTasks);
+
+    setFocusProxy(lstProjects);
+    applyLayout();
+}
+
+void frmProject::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { SaveProject(); });
+    file->addAction(tr("Save Project &As"), this, &frmProject::saveAs);
+    file->addSeparator();
+    file->addAction(tr("&Open Project"), QKeySequence(Qt::CTRL | Qt::Key_O), this, &frmProject::openProject);
+    file->addSeparator();
+    file->addAction(tr("&Print Task List"), QKeySequence(Qt::CTRL | Qt::Key_P), this, &frmProject::printTaskList);
+    file->addSeparator();
+    file->addAction(tr("Return to &Main Menu"), QKeySequence(Qt::CTRL | Qt::Key_M), this, &frmProject::returnToMainMenu);
+    QAction *exit = file->addAction(tr("E&xit Program"), this, &QWidget::close);
+    exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, &frmProject::showUsersGuide);
+    help->addAction(tr("&About"), QKeySequence(Qt::Key_F12), this, &frmProject::showAbout);
+}
+
+bool frmProject::LoadProject()
+{
+    if (m_projectLoaded)
+        return true;
+    // Set first: the refusal box below re-activates the window when it closes.
+    m_projectLoaded = true;
+
+    auto document = std::make_unique<ProjectDocument>();
+    const Result loaded = document->LoadFromFile(ProjectFileName);
+    if (!loaded)
+        return refuse(loaded.message());
+
+    XMLProject = std::move(document);
+    {
+        ListControl::BulkLoad bulk(*lstProjects);
+        lstProjects->Clear();
+        std::string rowText;
+        for (int i = 0, count = XMLProject->ChildCount(); i < count; ++i) {
+            const TaskElement task = XMLProject->ChildAt(i);
+            rowText.assign(1, '|');
+            rowText.append(task.RawAttributeValue(ProjectFormat::Description));
+            const int row = lstProjects->AddRow(QUtf8StringView(rowText.data(), qsizetype(rowText.size())));
+            const auto done = ParseWholeNumber(task.RawAttributeValue(ProjectFormat::Done), std::numeric_limits<qint16>::min(),
+                                               std::numeric_limits<qint16>::max());
+            lstProjects->SetCellCheck(row, 1, done == 1 ? 1 : 0);
+            lstProjects->SetRowData(row, ParseTaskId(task.RawAttributeValue(ProjectFormat::TaskID)).value_or(0));
+        }
+    }
+    RefreshProgress();
+    setCaption(false);
+    m_projectDirty = false;
+    return true;
+}
+
+bool frmProject::refuse(const QString &message)
+{
+    Prompts::tell(this, tr("Project Not Opened"), message, QMessageBox::Critical);
+    return false;
+}
+
+void frmProject::MakeDirty()
+{
+    m_projectDirty = true;
+    setCaption(true);
+}
+
+void frmProject::setCaption(bool withStar)
+{
+    setWindowTitle(QStringLiteral("Taskmere: ") + FileNameOf(ProjectFileName) + (withStar ? QStringLiteral("*") : QString()));
+}
+
+void frmProject::RefreshProgress()
+{
+    const int total = lstProjects->RowCount();
+    const int done = lstProjects->CheckedRowCount();
+    m_progress->setText(ProgressLine(ProjectFileName, done, total));
+    UpdateProgress(ProgressPercentage(done, total));
+}
+
+void frmProject::UpdateProgress(double dPercentage)
+{
+    m_progress->setFill(dPercentage);
+}
+
+QString frmProject::ProgressText() const
+{
+    return m_progress->text();
+}
+
+TaskElement frmProject::ReturnTaskID(qint32 lTaskID)
+{
+    return XMLProject ? XMLProject->FindTask(lTaskID) : TaskElement();
+}
+
+bool frmProject::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        LoadProject();
+    return QMainWindow::event(event);
+}
+
+void frmProject::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyLayout();
+}
+
+void frmProject::applyLayout()
+{
+    QWidget *client = centralWidget();
+    if (!client)
+        return;
+    const double tpp = Twips::perPixel(this);
+    const ProjectLayout::WindowState state = isMinimized()   ? ProjectLayout::WindowState::Minimised
+                                             : isMaximized() ? ProjectLayout::WindowState::Maximised
+                                                             : ProjectLayout::WindowState::Normal;
+    // The layout works on the outer size of the design's window, whatever
+    // frame this window system draws, so the margins come out as designed.
+    const auto g = ProjectLayout::compute(client->width() * tpp + ProjectLayout::OuterAllowanceWidth,
+                                          client->height() * tpp + ProjectLayout::OuterAllowanceHeight, state, tpp);
+    if (!g)
+        return;
+    auto px = [tpp](double twips) { return Twips::toPixels(twips, tpp); };
+    m_line->setGeometry(0, 0, px(g->lineRight), 1);
+    m_progress->setGeometry(px(120), px(120), px(g->progressWidth), px(615));
+    lstProjects->setGeometry(px(120), px(840), px(g->listWidth), px(g->listHeight));
+    m_buttons->setGeometry(px(g->buttonsLeft), px(g->buttonsTop), px(10935), px(855));
+    lstProjects->SetColumnWidth(2, g->descriptionColumnPixels);
+    RefreshProgress();
+}
+
+void frmProject::closeEvent(QCloseEvent *event)
+{
+    if (!PromptToSave()) {
+        event->ignore();
+        return;
+    }
+    m_projectLoaded = false;
+    event->accept();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Message boxes and file dialogs of the program. They are real modal
+// windows; file choosers can be answered by tests through one hook.
+namespace Prompts {
+
+// A box with one OK button.
+void tell(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon);
+
+// A question box; gives the button the user pressed (Escape or the close box
+// give Cancel where offered, else No).
+QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+
+struct FileRequest
+{
+    enum class Mode { Open, Save };
+    Mode mode;
+    QString title;
+    QString folder;
+    QString filter;        // e.g. "Taskmere Projects (*.tlx)"
+    QString defaultSuffix; // added by the program when the name has no extension
+};
+
+// The full path the user chose, or an empty text when the dialog was cancelled.
+QString chooseFile(QWidget *parent, const FileRequest &request);
+
+// Tests answer file dialogs through this hook; an empty function restores the real dialogs.
+void answerFileDialogsWith(std::function<QString(const FileRequest &)> answer);
+
+} // namespace Prompts

@@ -1,0 +1,83 @@
+#include "ui/project/ProgressPanel.h"
+
+#include "ui/controls/FilledRectangle.h"
+#include "ui/controls/Twips.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int LabelLeft = 120;
+constexpr int LabelTop = 180;
+constexpr int LabelHeight = 240;
+constexpr int BarTop = 150;
+constexpr int BarHeight = 315;
+constexpr int BarGap = 180;
+
+} // namespace
+
+ProgressPanel::ProgressPanel(QWidget *parent)
+    : QWidget(parent), m_label(new QLabel(this)), m_back(new FilledRectangle(QColor(192, 192, 192), this)),
+      m_fill(new FilledRectangle(QColor(204, 238, 204), this))
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(9.75);
+    m_label->setFont(font);
+    m_label->setAccessibleName(tr("Project progress"));
+    m_back->setAccessibleName(tr("Progress bar"));
+    m_fill->setAccessibleName(tr("Tasks done"));
+    m_fill->raise();
+}
+
+void ProgressPanel::setText(const QString &text)
+{
+    m_label->setText(text);
+    m_back->setAccessibleDescription(text);
+    placeBar();
+}
+
+QString ProgressPanel::text() const
+{
+    return m_label->text();
+}
+
+void ProgressPanel::setFill(double percentage)
+{
+    m_percentage = std::clamp(percentage, 0.0, 100.0);
+    const int width = int(std::lround(m_back->width() * m_percentage / 100.0));
+    // Nothing to fill when the label leaves no room for the bar.
+    m_fill->setVisible(width > 0 && m_back->isVisible());
+    m_fill->setGeometry(m_back->x(), m_back->y(), width, m_back->height());
+}
+
+QRect ProgressPanel::barGeometry() const
+{
+    return m_back->isVisible() ? m_back->geometry() : QRect();
+}
+
+QRect ProgressPanel::fillGeometry() const
+{
+    return m_fill->isVisible() ? m_fill->geometry() : QRect();
+}
+
+void ProgressPanel::resizeEvent(QResizeEvent *)
+{
+    placeBar();
+}
+
+void ProgressPanel::placeBar()
+{
+    const double tpp = Twips::perPixel(this);
+    const int labelLeft = Twips::toPixels(LabelLeft, tpp);
+    m_label->adjustSize();
+    m_label->setGeometry(labelLeft, Twips::toPixels(LabelTop, tpp) - (m_label->height() - Twips::toPixels(LabelHeight, tpp)) / 2,
+                         m_label->width(), m_label->height());
+    const int barLeft = labelLeft + m_label->width() + Twips::toPixels(BarGap, tpp);
+    const int barWidth = width() - barLeft - Twips::toPixels(BarGap, tpp);
+    m_back->setVisible(barWidth > 0);
+    m_back->setGeometry(barLeft, Twips::toPixels(BarTop, tpp), std::max(0, barWidth), Twips::toPixels(BarHeight, tpp));
+    setFill(m_percentage);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class FilledRectangle;
+
+// The progress line of the project window: a label that sizes itself to its
+// text and, beside it, a grey bar with a green fill for the share done.
+class ProgressPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressPanel(QWidget *parent = nullptr);
+
+    // Sets the label and places the bar 180 twips right of the label's end,
+    // ending 180 twips short of the panel's right edge.
+    void setText(const QString &text);
+    QString text() const;
+    // Width of the green fill as a percentage (0 to 100) of the grey bar.
+    void setFill(double percentage);
+
+    QRect barGeometry() const;
+    QRect fillGeometry() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeBar();
+
+    QLabel *m_label;
+    FilledRectangle *m_back;
+    FilledRectangle *m_fill;
+    double m_percentage = 0;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "document/ProjectDocument.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class ListControl;
+class ProgressPanel;
+class QAction;
+class QPushButton;
+class QFrame;
+class QPrinter;
+
+// The project window: one open project's tasks, its progress line and bar,
+// the task buttons and the File and Help menus. It owns the open document;
+// the task dialog and the commands change the project through it.
+class frmProject final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmProject(QWidget *parent = nullptr);
+    ~frmProject() override;
+
+    // Full path of the open project file; set before the window is shown.
+    QString ProjectFileName;
+    // The open project. Replaced only by a load that succeeds.
+    std::unique_ptr<ProjectDocument> XMLProject;
+    // The task list, one row per task with the task id as its row data.
+    ListControl *const lstProjects;
+
+    // Loads ProjectFileName unless loaded already. A file that cannot be
+    // loaded is refused with a message and leaves the window as it was.
+    bool LoadProject();
+    void MakeDirty();
+    // Recounts the ticked rows and redraws the progress label and bar.
+    void RefreshProgress();
+    // Sets the green fill to a percentage (0 to 100) of the bar.
+    void UpdateProgress(double dPercentage);
+    TaskElement ReturnTaskID(qint32 lTaskID);
+
+    bool IsProjectLoaded() const { return m_projectLoaded; }
+    bool IsProjectDirty() const { return m_projectDirty; }
+    QString ProgressText() const;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void applyLayout();
+    void setCaption(bool withStar);
+    bool refuse(const QString &message);
+
+    void CheckClicked(int row);
+    void editCurrentTask();
+    void addTask();
+    void removeTasks();
+    void printTaskList();
+
+    bool PromptToSave();
+    bool SaveProject();
+    void saveAs();
+    void openProject();
+    void returnToMainMenu();
+    void showUsersGuide();
+    void showAbout();
+
+    ProgressPanel *m_progress;
+    QFrame *m_line;
+    QFrame *m_buttons;
+    QPushButton *m_cmdNew;
+    QPushButton *m_cmdEditTask;
+    QPushButton *m_cmdRemoveTasks;
+    bool m_projectLoaded = false;
+    bool m_projectDirty = false;
+};

@@ -1,0 +1,116 @@
+// The File and Help commands of the project window and the guard through
+// which every way of dropping the open document passes.
+#include "ui/project/frmProject.h"
+
+#include "document/ProjectFormat.h"
+#include "shell/AppPaths.h"
+#include "ui/controls/Prompts.h"
+#include "ui/dialogs/frmAbout.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+Prompts::FileRequest projectFileRequest(Prompts::FileRequest::Mode mode, const QString &title)
+{
+    // The dialogs start in the projects folder, named without its trailing separator.
+    QString folder = ProjectsFolder();
+    folder.chop(PathSeparator().size());
+    return {mode, title, folder, QStringLiteral("Taskmere Projects (*.tlx)"), QStringLiteral("tlx")};
+}
+
+} // namespace
+
+bool frmProject::PromptToSave()
+{
+    if (!m_projectDirty)
+        return true;
+    const QMessageBox::StandardButton answer =
+        Prompts::ask(this, tr("Save Changes?"), tr("Would you like to save your changes to this project?"),
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    switch (answer) {
+    case QMessageBox::Yes:
+        // A save that failed keeps the changes, so nothing may drop them.
+        return SaveProject();
+    case QMessageBox::No:
+        m_projectDirty = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool frmProject::SaveProject()
+{
+    if (!XMLProject)
+        return false;
+    const Result saved = XMLProject->SaveToFile(ProjectFileName);
+    if (!saved) {
+        Prompts::tell(this, tr("Project Not Saved"), saved.message(), QMessageBox::Critical);
+        return false;
+    }
+    m_projectDirty = false;
+    setCaption(false);
+    return true;
+}
+
+void frmProject::saveAs()
+{
+    if (!XMLProject)
+        return;
+    const QString chosen = Prompts::chooseFile(this, projectFileRequest(Prompts::FileRequest::Mode::Save, tr("Save Project as...")));
+    if (chosen.isEmpty())
+        return;
+    const QString previous = ProjectFileName;
+    ProjectFileName = chosen;
+    // Saves keep going to the file the caption names until one succeeds elsewhere.
+    if (!SaveProject())
+        ProjectFileName = previous;
+}
+
+void frmProject::openProject()
+{
+    if (!PromptToSave())
+        return;
+    const QString chosen =
+        Prompts::chooseFile(this, projectFileRequest(Prompts::FileRequest::Mode::Open, tr("Select Project to Load")));
+    if (chosen.isEmpty())
+        return;
+    const QString previous = ProjectFileName;
+    ProjectFileName = chosen;
+    m_projectLoaded = false;
+    // A file that cannot be loaded leaves the open project as it was.
+    if (!LoadProject())
+        ProjectFileName = previous;
+}
+
+void frmProject::returnToMainMenu()
+{
+    if (!PromptToSave())
+        return;
+    // The welcome window is shown before this one closes, so the program
+    // never finds itself without a window in between.
+    auto *welcome = new frmProjects;
+    welcome->show();
+    if (!close())
+        welcome->close();
+}
+
+void frmProject::showUsersGuide()
+{
+    const QString guide = HelpFilePath();
+    // The desktop reports success even for a missing file, so look first.
+    if (!QFileInfo(guide).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        Prompts::tell(this, tr("Users Guide"), tr("The users guide could not be opened:\n%1").arg(QDir::toNativeSeparators(guide)),
+                      QMessageBox::Warning);
+}
+
+void frmProject::showAbout()
+{
+    frmAbout about(this);
+    about.exec();
+}
