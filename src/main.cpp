@@ -1,1 +1,47 @@
-int main() { return 0; }
+#include "shell/AppPaths.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+
+namespace {
+
+// Without a display Qt aborts with a message that does not say what to do.
+bool noDisplayToShowOn()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return false;
+#endif
+}
+
+// Makes the projects folder and shows the welcome window; from then on the
+// windows drive the program, which ends when the last one closes.
+void Main()
+{
+    EnsureProjectsFolder();
+    (new frmProjects)->show();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (noDisplayToShowOn()) {
+        std::fprintf(stderr,
+                     "taskmere: no display found. Taskmere is a desktop program; start it from a desktop "
+                     "session, or under a virtual display with:  xvfb-run -a %s\n",
+                     argc > 0 ? argv[0] : "taskmere");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Taskmere"));
+    Q_INIT_RESOURCE(taskmere);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    Main();
+    return app.exec();
+}

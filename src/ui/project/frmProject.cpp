@@ -149,6 +149,7 @@ bool frmProject::LoadProject()
     RefreshProgress();
     setCaption(false);
     m_projectDirty = false;
+    rememberDiskState();
     return true;
 }
 

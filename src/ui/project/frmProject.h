@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FileStamp.h"
 #include "document/ProjectDocument.h"
 
 #include <QMainWindow>
@@ -64,6 +65,8 @@ private:
 
     bool PromptToSave();
     bool SaveProject();
+    bool mayOverwrite();
+    void rememberDiskState();
     void saveAs();
     void openProject();
     void returnToMainMenu();
@@ -78,4 +81,7 @@ private:
     QPushButton *m_cmdRemoveTasks;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
+    // The file as last loaded or saved, to notice another program's changes.
+    QString m_stampedPath;
+    FileStamp m_stamp;
 };

@@ -46,7 +46,7 @@ bool frmProject::PromptToSave()
 
 bool frmProject::SaveProject()
 {
-    if (!XMLProject)
+    if (!XMLProject || !mayOverwrite())
         return false;
     const Result saved = XMLProject->SaveToFile(ProjectFileName);
     if (!saved) {
@@ -55,7 +55,32 @@ bool frmProject::SaveProject()
     }
     m_projectDirty = false;
     setCaption(false);
+    rememberDiskState();
     return true;
+}
+
+void frmProject::rememberDiskState()
+{
+    m_stampedPath = ProjectFileName;
+    m_stamp = StampOf(ProjectFileName);
+}
+
+bool frmProject::mayOverwrite()
+{
+    if (ProjectFileName != m_stampedPath)
+        return true;
+    const FileStamp now = StampOf(ProjectFileName);
+    // A file that is gone is simply written anew; a folder in its place is
+    // refused by the save itself.
+    if (!now.isFile || now == m_stamp)
+        return true;
+    // Keeping the other program's version is the safe default.
+    return Prompts::ask(this, tr("File Changed?"),
+                        tr("\"%1\" has been changed by another program since it was opened or last saved.\n\n"
+                           "Do you want to overwrite it with this version?")
+                            .arg(QDir::toNativeSeparators(ProjectFileName)),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void frmProject::saveAs()

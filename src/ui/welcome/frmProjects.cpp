@@ -1,1 +1,172 @@
-// in progress
+#include "ui/welcome/frmProjects.h"
+
+#include "document/NewProject.h"
+#include "document/ProjectFormat.h"
+#include "document/ProjectName.h"
+#include "shell/AppPaths.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
+#include "ui/controls/Twips.h"
+#include "ui/project/frmProject.h"
+#include "ui/welcome/NameRefusal.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <memory>
+
+namespace {
+
+const QColor LightGrey(238, 238, 238);
+
+QFont designFont(const QString &family, bool bold = false)
+{
+    QFont font(family);
+    font.setPointSizeF(9.75);
+    font.setBold(bold);
+    return font;
+}
+
+void identify(QWidget *control, const QString &objectName, const QString &accessibleName)
+{
+    control->setObjectName(objectName);
+    control->setAccessibleName(accessibleName);
+}
+
+} // namespace
+
+frmProjects::frmProjects()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::MSWindowsFixedSizeDialogHint)
+{
+    // The icons live in a static library, which registers them only when asked.
+    Q_INIT_RESOURCE(taskmere);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmProjects"));
+    setWindowTitle(tr("Taskmere - Welcome"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, LightGrey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    buildControls();
+    setFixedSize(Twips::rect(0, 0, 5220, 5430, Twips::perPixel(this)).size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    ListProjects();
+    m_txtProjectName->setFocus();
+}
+
+void frmProjects::buildControls()
+{
+    const double tpp = Twips::perPixel(this);
+    const auto place = [tpp](QWidget *control, int left, int top, int width, int height) {
+        control->setGeometry(Twips::rect(left, top, width, height, tpp));
+    };
+
+    auto *frame1 = new QGroupBox(tr("Create New Project"), this);
+    identify(frame1, QStringLiteral("Frame1"), frame1->title());
+    frame1->setFont(designFont(QStringLiteral("MS Sans Serif"), true));
+    place(frame1, 120, 120, 4935, 2535);
+
+    auto *label2 = new QLabel(tr("Project Name"), frame1);
+    identify(label2, QStringLiteral("Label2"), label2->text());
+    label2->setFont(designFont(QStringLiteral("Verdana")));
+    place(label2, 240, 360, 2655, 255);
+
+    m_txtProjectName = new QLineEdit(frame1);
+    identify(m_txtProjectName, QStringLiteral("txtProjectName"), label2->text());
+    m_txtProjectName->setFont(designFont(QStringLiteral("MS Sans Serif")));
+    m_txtProjectName->setMaxLength(ProjectFormat::MaxProjectNameLength);
+    m_txtProjectName->setToolTip(tr("Enter a name for your new project"));
+    QPalette white = m_txtProjectName->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    m_txtProjectName->setPalette(white);
+    label2->setBuddy(m_txtProjectName);
+    place(m_txtProjectName, 240, 660, 4440, 330);
+
+    m_chkDefault = new QCheckBox(tr("Use Default Project To Do List"), frame1);
+    identify(m_chkDefault, QStringLiteral("chkDefault"), m_chkDefault->text());
+    m_chkDefault->setFont(designFont(QStringLiteral("Verdana")));
+    m_chkDefault->setToolTip(tr("If checked, default templates will be copied for this project"));
+    m_chkDefault->setChecked(true);
+    place(m_chkDefault, 270, 1200, 3375, 255);
+
+    auto *cmdNew = new QPushButton(tr("&Create New Project"), frame1);
+    identify(cmdNew, QStringLiteral("cmdNew"), tr("Create New Project"));
+    cmdNew->setFont(designFont(QStringLiteral("Verdana")));
+    cmdNew->setToolTip(tr("Create new project with the selected settings"));
+    // Pressed with the mouse or Alt+C, never reached with Tab.
+    cmdNew->setFocusPolicy(Qt::ClickFocus);
+    place(cmdNew, 240, 1680, 4455, 615);
+    connect(cmdNew, &QPushButton::clicked, this, &frmProjects::createProject);
+
+    auto *frame2 = new QGroupBox(tr("Open Existing Project"), this);
+    identify(frame2, QStringLiteral("Frame2"), frame2->title());
+    frame2->setFont(frame1->font());
+    place(frame2, 120, 2760, 4935, 2535);
+
+    m_lstProjects = new ListControl(ListControl::Kind::Projects, tr("Available Projects (Double Click to Open)"), frame2);
+    identify(m_lstProjects, QStringLiteral("lstProjects"), tr("Available Projects"));
+    // The frame's bold title font is not meant for the rows.
+    m_lstProjects->setFont(designFont(QStringLiteral("MS Sans Serif")));
+    place(m_lstProjects, 240, 360, 4425, 2010);
+    connect(m_lstProjects, &ListControl::RowDoubleClicked, this, &frmProjects::openListedProject);
+
+    // One Tab stop for the whole list, which hands the focus to its view.
+    m_lstProjects->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(m_txtProjectName, m_lstProjects);
+    setTabOrder(m_lstProjects, m_chkDefault);
+}
+
+void frmProjects::ListProjects()
+{
+    m_lstProjects->Clear();
+    for (const QString &path : FindFiles(ProjectsFolder(), QLatin1String("*") + QLatin1String(ProjectFormat::Extension)))
+        m_lstProjects->AddRow(FileNameOf(path));
+}
+
+void frmProjects::openListedProject(int row)
+{
+    if (row < 0)
+        return;
+    openProject(ProjectsFolder() + m_lstProjects->RowText(row));
+}
+
+void frmProjects::createProject()
+{
+    const QString projectName = TrimProjectName(m_txtProjectName->text());
+    m_txtProjectName->setText(projectName);
+    if (const std::optional<NameRefusal> refusal = RefuseProjectName(projectName)) {
+        Prompts::tell(this, refusal->title, refusal->text, refusal->icon);
+        m_txtProjectName->selectAll();
+        m_txtProjectName->setFocus();
+        return;
+    }
+    const Result created = CreateProject(projectName, m_chkDefault->isChecked());
+    if (!created) {
+        Prompts::tell(this, tr("Project Not Created"), created.message(), QMessageBox::Critical);
+        return;
+    }
+    openProject(ProjectFilePath(projectName));
+}
+
+void frmProjects::openProject(const QString &path)
+{
+    auto project = std::make_unique<frmProject>();
+    project->setAttribute(Qt::WA_DeleteOnClose);
+    project->ProjectFileName = path;
+    if (!project->LoadProject()) {
+        // The project window has told the user why; the file may have gone.
+        ListProjects();
+        return;
+    }
+    project.release()->show();
+    close();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class ListControl;
+class QCheckBox;
+class QLineEdit;
+
+// The welcome window: creates a project by name or opens one listed from the
+// projects folder, hands it to a new project window and closes itself.
+// Created afresh each time it is shown; deletes itself when closed.
+class frmProjects final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    frmProjects();
+
+private:
+    void buildControls();
+    void ListProjects();
+    void openListedProject(int row);
+    void createProject();
+    void openProject(const QString &path);
+
+    QLineEdit *m_txtProjectName = nullptr;
+    QCheckBox *m_chkDefault = nullptr;
+    ListControl *m_lstProjects = nullptr;
+};

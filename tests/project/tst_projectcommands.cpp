@@ -1,0 +1,390 @@
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "document/NewProject.h"
+#include "document/ProjectFormat.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
+#include "ui/dialogs/frmTask.h"
+#include "ui/project/frmProject.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+namespace F = ProjectFormat;
+using Button = QMessageBox::StandardButton;
+
+// The File and Help commands and the unsaved-changes guard in front of every
+// way of dropping the open document.
+class TestProjectCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void nothingUnsavedAsksNothing_data();
+    void nothingUnsavedAsksNothing();
+    void returnToMainMenuAnswers_data();
+    void returnToMainMenuAnswers();
+    void exitAnsweredCancelKeepsEverything();
+    void closeCancelledThenEditedKeepsBothChanges();
+    void openAnsweredNoThenCancelledKeepsTheStar();
+    void openOfTheSameFileAnsweredNoReloadsIt();
+    void openOfABrokenFileKeepsTheProject();
+    void saveAsToAnotherExistingFile();
+    void saveAsAddsTheExtension();
+    void failedSaveKeepsEverything_data();
+    void failedSaveKeepsEverything();
+    void saveWithNothingUnsavedWritesAgain();
+    void fileChangedByAnotherProgramAsksFirst_data();
+    void fileChangedByAnotherProgramAsksFirst();
+    void missingGuideIsReported();
+
+private:
+    frmProject *openGardenPlan();
+    void tick(frmProject *window, int row);
+    void press(frmProject *window, QKeySequence keys) { QTest::keySequence(window, keys); }
+    // Save As has no shortcut.
+    void saveAs(frmProject *window)
+    {
+        for (QAction *action : window->findChildren<QAction *>()) {
+            if (action->text() == QStringLiteral("Save Project &As"))
+                action->trigger();
+        }
+    }
+
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+    QList<Prompts::FileRequest> m_fileRequests;
+    QString m_fileAnswer;
+};
+
+void TestProjectCommands::init()
+{
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+    m_fileRequests.clear();
+    m_fileAnswer.clear();
+    Prompts::answerFileDialogsWith([this](const Prompts::FileRequest &request) {
+        m_fileRequests.append(request);
+        return m_fileAnswer;
+    });
+}
+
+void TestProjectCommands::cleanup()
+{
+    Prompts::answerFileDialogsWith({});
+    WindowSupport::deleteAllWindows();
+    m_program.reset();
+}
+
+frmProject *TestProjectCommands::openGardenPlan()
+{
+    if (!QFileInfo::exists(ProjectFilePath("Garden Plan")) && !CreateProject(QStringLiteral("Garden Plan"), true))
+        qFatal("cannot create the test project");
+    auto *window = new frmProject;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->ProjectFileName = ProjectFilePath("Garden Plan");
+    window->LoadProject();
+    window->show();
+    // Menu shortcuts reach only the active window.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qFatal("the project window did not become active");
+    return window;
+}
+
+void TestProjectCommands::tick(frmProject *window, int row)
+{
+    QTreeView *view = window->lstProjects->findChild<QTreeView *>();
+    view->setCurrentIndex(view->model()->index(row, 1));
+    QTest::keyClick(view, Qt::Key_Space);
+}
+
+void TestProjectCommands::nothingUnsavedAsksNothing_data()
+{
+    QTest::addColumn<QKeySequence>("command");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Open") << QKeySequence(Qt::CTRL | Qt::Key_O) << false;
+    QTest::newRow("Return to Main Menu") << QKeySequence(Qt::CTRL | Qt::Key_M) << true;
+    QTest::newRow("Exit") << QKeySequence(Qt::CTRL | Qt::Key_F4) << true;
+    QTest::newRow("Exit, Linux key") << QKeySequence(Qt::CTRL | Qt::Key_Q) << true;
+}
+
+void TestProjectCommands::nothingUnsavedAsksNothing()
+{
+    QFETCH(QKeySequence, command);
+    QFETCH(bool, closes);
+    WindowSupport::MessageBoxAnswerer answerer;
+    QPointer<frmProject> window = openGardenPlan();
+    press(window, command);
+    QVERIFY(answerer.shown().isEmpty());
+    QCOMPARE(WindowSupport::windowsOf<frmProject>().isEmpty(), closes);
+}
+
+void TestProjectCommands::returnToMainMenuAnswers_data()
+{
+    QTest::addColumn<Button>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("returned");
+    QTest::newRow("Yes") << QMessageBox::Yes << true << true;
+    QTest::newRow("No") << QMessageBox::No << false << true;
+    QTest::newRow("Cancel") << QMessageBox::Cancel << false << false;
+}
+
+void TestProjectCommands::returnToMainMenuAnswers()
+{
+    QFETCH(Button, answer);
+    QFETCH(bool, written);
+    QFETCH(bool, returned);
+    frmProject *window = openGardenPlan();
+    const QByteArray before = TestSupport::readFile(window->ProjectFileName);
+    tick(window, 0);
+    WindowSupport::MessageBoxAnswerer answerer({answer});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_M));
+
+    QCOMPARE(answerer.shown().size(), 1);
+    const WindowSupport::ShownBox box = answerer.shown().constFirst();
+    QCOMPARE(box.title, QStringLiteral("Save Changes?"));
+    QCOMPARE(box.text, QStringLiteral("Would you like to save your changes to this project?"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.defaultButton, QMessageBox::Yes);
+
+    const QByteArray after = TestSupport::readFile(ProjectFilePath("Garden Plan"));
+    QCOMPARE(after != before, written);
+    QCOMPARE(after.contains("TaskID=\"1\" Done=\"1\""), written);
+    QCOMPARE(WindowSupport::windowsOf<frmProject>().isEmpty(), returned);
+    QCOMPARE(WindowSupport::windowsOf<frmProjects>().size(), returned ? 1 : 0);
+    if (!returned) {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+        QVERIFY(window->IsProjectDirty());
+    }
+}
+
+void TestProjectCommands::exitAnsweredCancelKeepsEverything()
+{
+    frmProject *window = openGardenPlan();
+    tick(window, 2);
+    const QByteArray document = window->XMLProject->ToBytes();
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Cancel});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_F4));
+    QCOMPARE(answerer.titles(), QStringList{"Save Changes?"});
+    QCOMPARE(WindowSupport::windowsOf<frmProject>(), QList<frmProject *>{window});
+    QCOMPARE(window->XMLProject->ToBytes(), document);
+    QVERIFY(window->IsProjectDirty() && window->IsProjectLoaded());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+}
+
+void TestProjectCommands::closeCancelledThenEditedKeepsBothChanges()
+{
+    frmProject *window = openGardenPlan();
+    tick(window, 0);
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Cancel});
+        QVERIFY(!window->close());
+    }
+    // The task dialog closing activates the window again: no reload.
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTimer typist;
+    QPointer<frmTask> typedInto;
+    typist.callOnTimeout([&typedInto] {
+        auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
+        if (dialog && dialog != typedInto) {
+            typedInto = dialog;
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(), QStringLiteral("Water the roses"));
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+        }
+    });
+    typist.start(5);
+    // An access key presses its button a moment later, as a click would.
+    QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(window->lstProjects->RowCount(), 11);
+    typist.stop();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window, &activate);
+
+    QCOMPARE(window->lstProjects->RowCount(), 11);
+    QCOMPARE(window->ReturnTaskID(1).AttributeValue(F::Done), QStringLiteral("1"));
+    QCOMPARE(window->ReturnTaskID(11).AttributeValue(F::Description), QStringLiteral("Water the roses"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+}
+
+void TestProjectCommands::openAnsweredNoThenCancelledKeepsTheStar()
+{
+    frmProject *window = openGardenPlan();
+    tick(window, 4);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(answerer.titles(), QStringList{"Save Changes?"});
+    QCOMPARE(m_fileRequests.size(), 1);
+    const Prompts::FileRequest request = m_fileRequests.constFirst();
+    QCOMPARE(request.mode, Prompts::FileRequest::Mode::Open);
+    QCOMPARE(request.title, QStringLiteral("Select Project to Load"));
+    QCOMPARE(request.folder + PathSeparator(), ProjectsFolder());
+    QVERIFY(request.filter.contains("*.tlx"));
+
+    QCOMPARE(window->ReturnTaskID(5).AttributeValue(F::Done), QStringLiteral("1"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+    QVERIFY(!window->IsProjectDirty());
+    QVERIFY(window->close());
+    QCOMPARE(answerer.shown().size(), 1);
+}
+
+void TestProjectCommands::openOfTheSameFileAnsweredNoReloadsIt()
+{
+    frmProject *window = openGardenPlan();
+    tick(window, 4);
+    m_fileAnswer = ProjectFilePath("Garden Plan");
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(window->ReturnTaskID(5).AttributeValue(F::Done), QStringLiteral("0"));
+    QCOMPARE(window->lstProjects->CellCheck(4, 1), 0);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
+    QVERIFY(!window->IsProjectDirty());
+}
+
+void TestProjectCommands::openOfABrokenFileKeepsTheProject()
+{
+    frmProject *window = openGardenPlan();
+    tick(window, 1);
+    const QByteArray document = window->XMLProject->ToBytes();
+    m_fileAnswer = ProjectsFolder() + "Broken.tlx";
+    QVERIFY(TestSupport::writeFile(m_fileAnswer, "<P NextTaskID=\"1\"><Task TaskID=\"1\"/></P>"));
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(answerer.titles(), (QStringList{"Save Changes?", "Project Not Opened"}));
+    QVERIFY(answerer.shown().at(1).text.contains("Broken.tlx"));
+    QCOMPARE(window->ProjectFileName, ProjectFilePath("Garden Plan"));
+    QCOMPARE(window->XMLProject->ToBytes(), document);
+    QCOMPARE(window->lstProjects->CellCheck(1, 1), 1);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+}
+
+void TestProjectCommands::saveAsToAnotherExistingFile()
+{
+    QVERIFY(CreateProject(QStringLiteral("Other"), false));
+    const QByteArray otherBefore = TestSupport::readFile(ProjectFilePath("Other"));
+    frmProject *window = openGardenPlan();
+    const QByteArray gardenBefore = TestSupport::readFile(window->ProjectFileName);
+    tick(window, 0);
+    m_fileAnswer = ProjectFilePath("Other");
+    saveAs(window);
+    QCOMPARE(m_fileRequests.size(), 1);
+    QCOMPARE(m_fileRequests.constFirst().mode, Prompts::FileRequest::Mode::Save);
+    QCOMPARE(m_fileRequests.constFirst().title, QStringLiteral("Save Project as..."));
+    QCOMPARE(m_fileRequests.constFirst().folder + PathSeparator(), ProjectsFolder());
+
+    QCOMPARE(window->ProjectFileName, ProjectFilePath("Other"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Other.tlx"));
+    QVERIFY(!window->IsProjectDirty());
+    const QByteArray otherAfter = TestSupport::readFile(ProjectFilePath("Other"));
+    QVERIFY(otherAfter != otherBefore);
+    QVERIFY(otherAfter.contains("ProjectName=\"Garden Plan\""));
+    QVERIFY(otherAfter.contains("TaskID=\"1\" Done=\"1\""));
+    QCOMPARE(TestSupport::readFile(ProjectFilePath("Garden Plan")), gardenBefore);
+}
+
+void TestProjectCommands::saveAsAddsTheExtension()
+{
+    frmProject *window = openGardenPlan();
+    m_fileAnswer = ProjectsFolder() + "Copy";
+    saveAs(window);
+    QCOMPARE(window->ProjectFileName, ProjectFilePath("Copy"));
+    QVERIFY(QFileInfo(ProjectFilePath("Copy")).isFile());
+    QVERIFY(!QFileInfo::exists(ProjectsFolder() + "Copy"));
+}
+
+void TestProjectCommands::failedSaveKeepsEverything_data()
+{
+    QTest::addColumn<QKeySequence>("command");
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList askedThenRefused = {"Save Changes?", "Project Not Saved"};
+    QTest::newRow("Save") << QKeySequence(Qt::CTRL | Qt::Key_S) << QStringList{"Project Not Saved"};
+    QTest::newRow("Return to Main Menu") << QKeySequence(Qt::CTRL | Qt::Key_M) << askedThenRefused;
+    QTest::newRow("Exit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << askedThenRefused;
+    QTest::newRow("Open") << QKeySequence(Qt::CTRL | Qt::Key_O) << askedThenRefused;
+}
+
+void TestProjectCommands::failedSaveKeepsEverything()
+{
+    QFETCH(QKeySequence, command);
+    QFETCH(QStringList, boxes);
+    frmProject *window = openGardenPlan();
+    tick(window, 3);
+    const QByteArray document = window->XMLProject->ToBytes();
+    // The file's place became a folder while the project was open.
+    QVERIFY(QFile::remove(window->ProjectFileName));
+    QVERIFY(QDir().mkdir(window->ProjectFileName));
+    m_fileAnswer = ProjectFilePath("Other");
+
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    press(window, command);
+    QCOMPARE(answerer.titles(), boxes);
+    QVERIFY2(answerer.shown().constLast().text.contains(QDir::toNativeSeparators(window->ProjectFileName)),
+             qPrintable(answerer.shown().constLast().text));
+    QCOMPARE(WindowSupport::windowsOf<frmProject>(), QList<frmProject *>{window});
+    QVERIFY(WindowSupport::windowsOf<frmProjects>().isEmpty());
+    QVERIFY(m_fileRequests.isEmpty());
+    QVERIFY(window->IsProjectDirty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+    QCOMPARE(window->XMLProject->ToBytes(), document);
+    QVERIFY(QFileInfo(window->ProjectFileName).isDir());
+}
+
+void TestProjectCommands::saveWithNothingUnsavedWritesAgain()
+{
+    frmProject *window = openGardenPlan();
+    const FileStamp before = StampOf(window->ProjectFileName);
+    WindowSupport::MessageBoxAnswerer answerer;
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QVERIFY(answerer.shown().isEmpty());
+    const FileStamp after = StampOf(window->ProjectFileName);
+    QVERIFY(after.fileId != before.fileId || after.changedNs != before.changedNs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
+}
+
+void TestProjectCommands::fileChangedByAnotherProgramAsksFirst_data()
+{
+    QTest::addColumn<Button>("answer");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("Yes overwrites") << QMessageBox::Yes << true;
+    QTest::newRow("No keeps the other version") << QMessageBox::No << false;
+}
+
+void TestProjectCommands::fileChangedByAnotherProgramAsksFirst()
+{
+    QFETCH(Button, answer);
+    QFETCH(bool, overwritten);
+    frmProject *window = openGardenPlan();
+    tick(window, 0);
+    const QByteArray otherVersion = "<P NextTaskID=\"1\"/>";
+    QVERIFY(TestSupport::writeFile(window->ProjectFileName, otherVersion));
+
+    WindowSupport::MessageBoxAnswerer answerer({answer});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(answerer.titles(), QStringList{"File Changed?"});
+    QCOMPARE(answerer.shown().constFirst().defaultButton, QMessageBox::No);
+    QCOMPARE(TestSupport::readFile(window->ProjectFileName) != otherVersion, overwritten);
+    QCOMPARE(window->IsProjectDirty(), !overwritten);
+
+    // Once saved, the window's own file asks nothing.
+    if (overwritten) {
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(answerer.shown().size(), 1);
+    }
+}
+
+void TestProjectCommands::missingGuideIsReported()
+{
+    frmProject *window = openGardenPlan();
+    WindowSupport::MessageBoxAnswerer answerer;
+    press(window, QKeySequence(Qt::Key_F1));
+    QCOMPARE(answerer.titles(), QStringList{"Users Guide"});
+    QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(HelpFilePath())));
+}
+
+QTEST_MAIN(TestProjectCommands)
+#include "tst_projectcommands.moc"

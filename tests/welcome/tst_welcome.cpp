@@ -1,0 +1,588 @@
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "document/NewProject.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Twips.h"
+#include "ui/project/frmProject.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using namespace WindowSupport;
+
+namespace {
+
+const QString ForbiddenCharacterText = QStringLiteral(
+    "A project name cannot contain any of the characters \\ / : * ? \" < > | or control characters, "
+    "please use a different name.");
+const QString OnlyDotsText =
+    QStringLiteral("A project name cannot consist of dots only, please use a different name.");
+
+// Every file and folder under a folder, with each file's bytes: equal
+// snapshots before and after a command show that it wrote nothing.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries.insert(entry.filePath(), entry.isFile() ? TestSupport::readFile(entry.filePath()) : QByteArray());
+    }
+    return entries;
+}
+
+// A valid project file of any name, including names the window would refuse.
+bool placeProject(const QString &fileName, bool useDefaultList = false)
+{
+    const QString staging = QStringLiteral("staging");
+    return CreateProject(staging, useDefaultList) && QFile::rename(ProjectFilePath(staging), ProjectsFolder() + fileName);
+}
+
+QStringList rowsOf(const ListControl *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->RowCount(); ++row)
+        rows.append(list->RowText(row));
+    return rows;
+}
+
+} // namespace
+
+class TestWelcome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowDesign();
+    void controlDesign_data();
+    void controlDesign();
+    void focusStartsInNameBoxAndTabSkipsButton();
+    void accessKeyPressesCreate();
+    void closingDeletesWindowAndWritesNothing();
+
+    void listsProjectFiles_data();
+    void listsProjectFiles();
+
+    void createsProjectAndHandsItOver_data();
+    void createsProjectAndHandsItOver();
+    void blankNameIsRefused_data();
+    void blankNameIsRefused();
+    void invalidNameIsRefused_data();
+    void invalidNameIsRefused();
+    void existingProjectIsRefusedInAnyCase_data();
+    void existingProjectIsRefusedInAnyCase();
+    void hiddenFileIsListedButDoesNotBlockTheName();
+    void projectThatCannotBeWrittenKeepsWelcome();
+    void createdProjectIsListedInNextWelcome();
+
+    void doubleClickOpensThatFile_data();
+    void doubleClickOpensThatFile();
+    void doubleClickBelowLastRowDoesNothing();
+    void fileThatCannotBeLoadedKeepsWelcome_data();
+    void fileThatCannotBeLoadedKeepsWelcome();
+
+private:
+    bool openWelcome();
+    void clickCreate(const QString &typedName);
+    void doubleClickRow(int row);
+    void verifyRefused(const ShownBox &box, const QString &title, const QString &text, QMessageBox::Icon icon);
+    void verifyHandedOver(const QString &fileName);
+
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+    QPointer<frmProjects> m_welcome;
+    QLineEdit *m_name = nullptr;
+    QCheckBox *m_useDefault = nullptr;
+    QPushButton *m_create = nullptr;
+    ListControl *m_list = nullptr;
+    QAbstractItemView *m_listView = nullptr;
+};
+
+void TestWelcome::init()
+{
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+}
+
+void TestWelcome::cleanup()
+{
+    deleteAllWindows();
+    m_program.reset();
+}
+
+// Shows a new welcome window and finds its controls by their design names.
+bool TestWelcome::openWelcome()
+{
+    m_welcome = new frmProjects;
+    m_welcome->show();
+    m_name = m_welcome->findChild<QLineEdit *>(QStringLiteral("txtProjectName"));
+    m_useDefault = m_welcome->findChild<QCheckBox *>(QStringLiteral("chkDefault"));
+    m_create = m_welcome->findChild<QPushButton *>(QStringLiteral("cmdNew"));
+    m_list = m_welcome->findChild<ListControl *>(QStringLiteral("lstProjects"));
+    m_listView = m_list ? m_list->findChild<QAbstractItemView *>() : nullptr;
+    return m_name && m_useDefault && m_create && m_list && m_listView;
+}
+
+// Types a name and presses the button with the mouse, which gives the button the focus.
+void TestWelcome::clickCreate(const QString &typedName)
+{
+    m_name->setText(typedName);
+    QTest::mouseClick(m_create, Qt::LeftButton);
+}
+
+void TestWelcome::doubleClickRow(int row)
+{
+    const QPoint below(m_listView->viewport()->width() / 2, m_listView->viewport()->height() - 4);
+    const QPoint where = row < 0 ? below : m_listView->visualRect(m_listView->model()->index(row, 0)).center();
+    QTest::mouseClick(m_listView->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(m_listView->viewport(), Qt::LeftButton, {}, where);
+}
+
+// A refused name leaves the welcome window as it was, the name selected and focused.
+void TestWelcome::verifyRefused(const ShownBox &box, const QString &title, const QString &text,
+                                QMessageBox::Icon icon)
+{
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
+    QVERIFY(m_welcome->isVisible());
+    QCOMPARE(m_welcome->focusWidget(), m_name);
+    QCOMPARE(m_name->selectedText(), m_name->text());
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+}
+
+// The project is open in a visible project window and the welcome window has gone.
+void TestWelcome::verifyHandedOver(const QString &fileName)
+{
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    QCOMPARE(projects.size(), 1);
+    QVERIFY(projects.first()->isVisible());
+    QCOMPARE(projects.first()->ProjectFileName, ProjectsFolder() + fileName);
+    QVERIFY(projects.first()->IsProjectLoaded());
+    QVERIFY(windowsOf<frmProjects>().isEmpty());
+    QVERIFY(!m_welcome);
+}
+
+void TestWelcome::windowDesign()
+{
+    QVERIFY(openWelcome());
+    QCOMPARE(m_welcome->windowTitle(), QStringLiteral("Taskmere - Welcome"));
+    QVERIFY(m_welcome->isWindow());
+    QVERIFY(!m_welcome->isModal());
+
+    const Qt::WindowFlags flags = m_welcome->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_welcome->minimumSize(), m_welcome->maximumSize());
+
+    // 5220 x 5430 twips at 15 twips to the pixel.
+    QCOMPARE(Twips::perPixel(m_welcome), 15.0);
+    QCOMPARE(m_welcome->size(), QSize(348, 362));
+    const QRect screen = m_welcome->screen()->availableGeometry();
+    const QRect window = m_welcome->geometry();
+    QVERIFY(qAbs((window.left() - screen.left()) - (screen.right() - window.right())) <= 1);
+    QVERIFY(qAbs((window.top() - screen.top()) - (screen.bottom() - window.bottom())) <= 1);
+
+    QCOMPARE(m_welcome->palette().color(QPalette::Window), QColor(238, 238, 238));
+    QVERIFY(m_welcome->autoFillBackground());
+    const QIcon programIcon(QStringLiteral(":/icons/taskmere.svg"));
+    QVERIFY(!programIcon.isNull());
+    QCOMPARE(m_welcome->windowIcon().pixmap(32).toImage(), programIcon.pixmap(32).toImage());
+
+    QCOMPARE(m_name->text(), QString());
+    QCOMPARE(m_name->maxLength(), 50);
+    QCOMPARE(m_name->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(m_name->toolTip(), QStringLiteral("Enter a name for your new project"));
+    QVERIFY(m_useDefault->isChecked());
+    QCOMPARE(m_useDefault->text(), QStringLiteral("Use Default Project To Do List"));
+    QCOMPARE(m_useDefault->toolTip(), QStringLiteral("If checked, default templates will be copied for this project"));
+    QCOMPARE(m_create->text(), QStringLiteral("&Create New Project"));
+    QCOMPARE(m_create->toolTip(), QStringLiteral("Create new project with the selected settings"));
+    QCOMPARE(m_welcome->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Project Name"));
+    QCOMPARE(m_welcome->findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), QStringLiteral("Create New Project"));
+    QCOMPARE(m_welcome->findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(), QStringLiteral("Open Existing Project"));
+    QVERIFY(m_list->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
+    QCOMPARE(m_list->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly)->text(),
+             QStringLiteral("Available Projects (Double Click to Open)"));
+}
+
+void TestWelcome::controlDesign_data()
+{
+    // Pixels at 15 twips to the pixel; inside a frame, from the frame's corner.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("fontFamily");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("Frame1") << "Frame1" << QRect(8, 8, 329, 169) << "MS Sans Serif" << true;
+    QTest::newRow("Label2") << "Label2" << QRect(16, 24, 177, 17) << "Verdana" << false;
+    QTest::newRow("txtProjectName") << "txtProjectName" << QRect(16, 44, 296, 22) << "MS Sans Serif" << false;
+    QTest::newRow("chkDefault") << "chkDefault" << QRect(18, 80, 225, 17) << "Verdana" << false;
+    QTest::newRow("cmdNew") << "cmdNew" << QRect(16, 112, 297, 41) << "Verdana" << false;
+    QTest::newRow("Frame2") << "Frame2" << QRect(8, 184, 329, 169) << "MS Sans Serif" << true;
+    QTest::newRow("lstProjects") << "lstProjects" << QRect(16, 24, 295, 134) << "MS Sans Serif" << false;
+}
+
+void TestWelcome::controlDesign()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, fontFamily);
+    QFETCH(bool, bold);
+
+    QVERIFY(openWelcome());
+    const QWidget *widget = m_welcome->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->font().family(), fontFamily);
+    QCOMPARE(widget->font().pointSizeF(), 9.75);
+    QCOMPARE(widget->font().bold(), bold);
+    QVERIFY(!widget->accessibleName().isEmpty());
+}
+
+void TestWelcome::focusStartsInNameBoxAndTabSkipsButton()
+{
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+    QCOMPARE(QApplication::focusWidget(), m_name);
+
+    const QList<QWidget *> tabStops{m_listView, m_useDefault, m_name};
+    for (QWidget *next : tabStops) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestWelcome::accessKeyPressesCreate()
+{
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+    m_useDefault->setFocus();
+
+    MessageBoxAnswerer answerer;
+    QTest::keyClick(m_useDefault, Qt::Key_C, Qt::AltModifier);
+    // The access key animates the button and clicks it once the animation ends.
+    QTRY_COMPARE(answerer.shown().size(), 1);
+    QCOMPARE(answerer.shown().first().title, QStringLiteral("Data Required!"));
+    QCOMPARE(m_welcome->focusWidget(), m_name);
+}
+
+void TestWelcome::closingDeletesWindowAndWritesNothing()
+{
+    const auto before = snapshot(m_program->path());
+    QVERIFY(openWelcome());
+    QVERIFY(m_welcome->close());
+    QVERIFY(windowsOf<frmProjects>().isEmpty());
+    QVERIFY(!m_welcome);
+    QCOMPARE(snapshot(m_program->path()), before);
+}
+
+void TestWelcome::listsProjectFiles_data()
+{
+    QTest::addColumn<bool>("folderMissing");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("empty folder") << false << QStringList() << QStringList() << QStringList();
+    QTest::newRow("missing folder") << true << QStringList() << QStringList() << QStringList();
+    QTest::newRow("sorted ignoring case, hidden included")
+        << false
+        << QStringList{"PLAN.TLX", "B.tlx", ".x.tlx", "Garden Plan.tlx", "a.tlx", "notes.txt", "a.tlx.bak", "tlx"}
+        << QStringList{"Folder.tlx"}
+        << QStringList{".x.tlx", "a.tlx", "B.tlx", "Garden Plan.tlx", "PLAN.TLX"};
+    QTest::newRow("bar and question mark stay in the name")
+        << false << QStringList{"Q?|A.tlx"} << QStringList() << QStringList{"Q?|A.tlx"};
+}
+
+void TestWelcome::listsProjectFiles()
+{
+    QFETCH(bool, folderMissing);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, rows);
+
+    if (folderMissing)
+        QVERIFY(QDir(ProjectsFolder()).removeRecursively());
+    for (const QString &file : files)
+        QVERIFY(TestSupport::writeFile(ProjectsFolder() + file, "x"));
+    for (const QString &folder : folders)
+        QVERIFY(QDir(ProjectsFolder()).mkdir(folder));
+
+    QVERIFY(openWelcome());
+    QCOMPARE(rowsOf(m_list), rows);
+}
+
+void TestWelcome::createsProjectAndHandsItOver_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("useDefaultList");
+    QTest::addColumn<int>("tasks");
+    QTest::newRow("default list") << "Garden Plan" << true << 10;
+    QTest::newRow("no default list") << "Garden Plan" << false << 0;
+    QTest::newRow("blanks around") << "   Garden Plan  " << true << 10;
+}
+
+void TestWelcome::createsProjectAndHandsItOver()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, useDefaultList);
+    QFETCH(int, tasks);
+
+    QVERIFY(openWelcome());
+    m_useDefault->setChecked(useDefaultList);
+    MessageBoxAnswerer answerer;
+    clickCreate(typed);
+    // The window is closing but not yet deleted: it shows the trimmed name.
+    QCOMPARE(m_name->text(), QStringLiteral("Garden Plan"));
+
+    QCOMPARE(answerer.shown().size(), 0);
+    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Garden Plan.tlx"});
+    verifyHandedOver(QStringLiteral("Garden Plan.tlx"));
+    QCOMPARE(windowsOf<frmProject>().first()->lstProjects->RowCount(), tasks);
+}
+
+void TestWelcome::blankNameIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("     ");
+}
+
+void TestWelcome::blankNameIsRefused()
+{
+    QFETCH(QString, typed);
+
+    const auto before = snapshot(m_program->path());
+    QVERIFY(openWelcome());
+    MessageBoxAnswerer answerer;
+    clickCreate(typed);
+
+    QCOMPARE(answerer.shown().size(), 1);
+    verifyRefused(answerer.shown().first(), QStringLiteral("Data Required!"),
+                  QStringLiteral("Please enter a project name to continue!"), QMessageBox::Warning);
+    QCOMPARE(m_name->text(), QString());
+    QCOMPARE(snapshot(m_program->path()), before);
+}
+
+void TestWelcome::invalidNameIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("trimmed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("slash") << "a/b" << "a/b" << ForbiddenCharacterText;
+    QTest::newRow("absolute path") << "/etc/x" << "/etc/x" << ForbiddenCharacterText;
+    QTest::newRow("backslash") << "\\" << "\\" << ForbiddenCharacterText;
+    QTest::newRow("colon") << "a:b" << "a:b" << ForbiddenCharacterText;
+    QTest::newRow("star") << "a*" << "a*" << ForbiddenCharacterText;
+    QTest::newRow("quotation marks") << "\"x\"" << "\"x\"" << ForbiddenCharacterText;
+    QTest::newRow("control character") << "  a\x07z " << "a\x07z" << ForbiddenCharacterText;
+    QTest::newRow("two dots") << ".." << ".." << OnlyDotsText;
+    QTest::newRow("dots in blanks") << "  ...  " << "..." << OnlyDotsText;
+}
+
+void TestWelcome::invalidNameIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, trimmed);
+    QFETCH(QString, text);
+
+    const auto before = snapshot(m_program->path());
+    QVERIFY(openWelcome());
+    MessageBoxAnswerer answerer;
+    clickCreate(typed);
+
+    QCOMPARE(answerer.shown().size(), 1);
+    verifyRefused(answerer.shown().first(), QStringLiteral("Invalid Project Name"), text, QMessageBox::Warning);
+    QCOMPARE(m_name->text(), trimmed);
+    QCOMPARE(snapshot(m_program->path()), before);
+}
+
+void TestWelcome::existingProjectIsRefusedInAnyCase_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("same case") << "Garden Plan.tlx" << "Garden Plan" << "Garden Plan";
+    QTest::newRow("upper case") << "Garden Plan.tlx" << "GARDEN PLAN" << "GARDEN PLAN";
+    QTest::newRow("lower case in blanks") << "Garden Plan.tlx" << "  garden plan " << "garden plan";
+    // A hidden project is never overwritten by one of the same name.
+    QTest::newRow("hidden project") << ".Secret.tlx" << ".SECRET" << ".SECRET";
+}
+
+void TestWelcome::existingProjectIsRefusedInAnyCase()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    QFETCH(QString, trimmed);
+
+    QVERIFY(placeProject(existing));
+    const auto before = snapshot(m_program->path());
+    QVERIFY(openWelcome());
+    MessageBoxAnswerer answerer;
+    clickCreate(typed);
+
+    QCOMPARE(answerer.shown().size(), 1);
+    verifyRefused(answerer.shown().first(), QStringLiteral("Project Exists"),
+                  QStringLiteral("You already have a project with that name, please use a different name or open "
+                                 "the existing project."),
+                  QMessageBox::Critical);
+    QCOMPARE(m_name->text(), trimmed);
+    QCOMPARE(snapshot(m_program->path()), before);
+}
+
+void TestWelcome::hiddenFileIsListedButDoesNotBlockTheName()
+{
+    const QString hidden = ProjectsFolder() + QStringLiteral(".Garden Plan.tlx");
+    QVERIFY(TestSupport::writeFile(hidden, "kept as it is"));
+    QVERIFY(openWelcome());
+    QCOMPARE(rowsOf(m_list), QStringList{".Garden Plan.tlx"});
+
+    MessageBoxAnswerer answerer;
+    clickCreate(QStringLiteral("Garden Plan"));
+    QCOMPARE(answerer.shown().size(), 0);
+    verifyHandedOver(QStringLiteral("Garden Plan.tlx"));
+    QCOMPARE(TestSupport::readFile(hidden), QByteArray("kept as it is"));
+}
+
+void TestWelcome::projectThatCannotBeWrittenKeepsWelcome()
+{
+    QVERIFY(QDir(ProjectsFolder()).removeRecursively());
+    const QString inTheWay = m_program->path() + QStringLiteral("/Projects");
+    QVERIFY(TestSupport::writeFile(inTheWay, "not a folder"));
+    QVERIFY(openWelcome());
+    MessageBoxAnswerer answerer;
+    clickCreate(QStringLiteral("Garden Plan"));
+
+    QCOMPARE(answerer.shown().size(), 1);
+    const ShownBox &box = answerer.shown().first();
+    QCOMPARE(box.title, QStringLiteral("Project Not Created"));
+    QVERIFY2(box.text.contains(QStringLiteral("Garden Plan.tlx")), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
+    QVERIFY(m_welcome->isVisible());
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+    QCOMPARE(TestSupport::readFile(inTheWay), QByteArray("not a folder"));
+}
+
+void TestWelcome::createdProjectIsListedInNextWelcome()
+{
+    QVERIFY(placeProject(QStringLiteral("Zoo.tlx")));
+    QVERIFY(openWelcome());
+    clickCreate(QStringLiteral("Garden Plan"));
+    verifyHandedOver(QStringLiteral("Garden Plan.tlx"));
+
+    QAction *returnToMainMenu = nullptr;
+    for (QAction *action : windowsOf<frmProject>().first()->findChildren<QAction *>()) {
+        if (action->text() == QStringLiteral("Return to &Main Menu"))
+            returnToMainMenu = action;
+    }
+    QVERIFY(returnToMainMenu);
+    returnToMainMenu->trigger();
+
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+    const QList<frmProjects *> welcomes = windowsOf<frmProjects>();
+    QCOMPARE(welcomes.size(), 1);
+    QVERIFY(welcomes.first()->isVisible());
+    const auto *list = welcomes.first()->findChild<ListControl *>(QStringLiteral("lstProjects"));
+    QVERIFY(list);
+    QCOMPARE(rowsOf(list), (QStringList{"Garden Plan.tlx", "Zoo.tlx"}));
+}
+
+void TestWelcome::doubleClickOpensThatFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("first") << "alpha.tlx";
+    QTest::newRow("middle") << "Garden Plan.tlx";
+    QTest::newRow("upper-case extension") << "PLAN.TLX";
+    QTest::newRow("bar and question mark") << "Q?|A.tlx";
+}
+
+void TestWelcome::doubleClickOpensThatFile()
+{
+    QFETCH(QString, fileName);
+
+    const QStringList listed{"alpha.tlx", "Garden Plan.tlx", "PLAN.TLX", "Q?|A.tlx"};
+    for (const QString &name : listed)
+        QVERIFY(placeProject(name, name == fileName));
+    QVERIFY(openWelcome());
+    const int row = int(rowsOf(m_list).indexOf(fileName));
+    QVERIFY(row >= 0);
+
+    MessageBoxAnswerer answerer;
+    doubleClickRow(row);
+    QCOMPARE(answerer.shown().size(), 0);
+    verifyHandedOver(fileName);
+    // Only the chosen file holds the default tasks.
+    QCOMPARE(windowsOf<frmProject>().first()->lstProjects->RowCount(), 10);
+}
+
+void TestWelcome::doubleClickBelowLastRowDoesNothing()
+{
+    QVERIFY(placeProject(QStringLiteral("alpha.tlx")));
+    QVERIFY(placeProject(QStringLiteral("beta.tlx")));
+    QVERIFY(openWelcome());
+
+    MessageBoxAnswerer answerer;
+    doubleClickRow(-1);
+    QCOMPARE(answerer.shown().size(), 0);
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
+    QVERIFY(m_welcome->isVisible());
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+}
+
+void TestWelcome::fileThatCannotBeLoadedKeepsWelcome_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("removeAfterListing");
+    QTest::addColumn<QStringList>("rowsAfter");
+    QTest::newRow("not xml") << "Broken.tlx" << false << QStringList{"Broken.tlx", "Good.tlx"};
+    QTest::newRow("gone since listed") << "Gone.tlx" << true << QStringList{"Good.tlx"};
+}
+
+void TestWelcome::fileThatCannotBeLoadedKeepsWelcome()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, removeAfterListing);
+    QFETCH(QStringList, rowsAfter);
+
+    QVERIFY(placeProject(QStringLiteral("Good.tlx")));
+    QVERIFY(TestSupport::writeFile(ProjectsFolder() + fileName, "not xml"));
+    QVERIFY(openWelcome());
+    if (removeAfterListing)
+        QVERIFY(QFile::remove(ProjectsFolder() + fileName));
+
+    MessageBoxAnswerer answerer;
+    doubleClickRow(int(rowsOf(m_list).indexOf(fileName)));
+
+    QCOMPARE(answerer.shown().size(), 1);
+    const ShownBox &box = answerer.shown().first();
+    QCOMPARE(box.title, QStringLiteral("Project Not Opened"));
+    QVERIFY2(box.text.contains(fileName), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
+    QVERIFY(m_welcome->isVisible());
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+    QCOMPARE(rowsOf(m_list), rowsAfter);
+}
+
+QTEST_MAIN(TestWelcome)
+#include "tst_welcome.moc"
