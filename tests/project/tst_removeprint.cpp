@@ -1,0 +1,241 @@
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "document/NewProject.h"
+#include "document/ProjectFormat.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
+#include "ui/project/frmProject.h"
+
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+namespace F = ProjectFormat;
+
+// Removing the selected tasks and printing the task list from the project window.
+class TestRemovePrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void removeNeedsACurrentRow();
+    void removeAnsweredNoChangesNothing();
+    void removeSelectedRows_data();
+    void removeSelectedRows();
+    void removedHighestIdIsNotGivenAgain();
+    void printHoldsTitlesAndEveryRow();
+    void printCancelledChangesNothing();
+
+private:
+    frmProject *openProject(const QString &name, int tasks);
+    void select(frmProject *window, const QList<int> &rows, int current);
+    QStringList descriptions(frmProject *window) const;
+    void clickRemove(frmProject *window);
+
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+};
+
+void TestRemovePrint::init()
+{
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+}
+
+void TestRemovePrint::cleanup()
+{
+    Prompts::answerFileDialogsWith({});
+    WindowSupport::deleteAllWindows();
+    m_program.reset();
+}
+
+// A project of numbered tasks "Task 1".."Task n"; every third is done.
+frmProject *TestRemovePrint::openProject(const QString &name, int tasks)
+{
+    QByteArray xml = "<TaskmereProject ProjectName=\"" + name.toUtf8() + "\" NextTaskID=\"" + QByteArray::number(tasks + 1) + "\">\n";
+    for (int id = 1; id <= tasks; ++id)
+        xml += "<Task Description=\"Task " + QByteArray::number(id) + "\" Details=\"\" Done=\"" + (id % 3 == 0 ? "1" : "0")
+               + "\" TaskID=\"" + QByteArray::number(id) + "\"/>\n";
+    xml += "</TaskmereProject>\n";
+    if (!TestSupport::writeFile(ProjectFilePath(name), xml))
+        qFatal("cannot write the test project");
+    auto *window = new frmProject;
+    window->ProjectFileName = ProjectFilePath(name);
+    window->LoadProject();
+    window->show();
+    // Menu shortcuts reach only the active window.
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        qFatal("the project window did not become active");
+    return window;
+}
+
+void TestRemovePrint::select(frmProject *window, const QList<int> &rows, int current)
+{
+    auto *view = window->lstProjects->findChild<QTreeView *>();
+    QItemSelectionModel *selection = view->selectionModel();
+    selection->clearSelection();
+    if (current >= 0)
+        selection->setCurrentIndex(view->model()->index(current, 1), QItemSelectionModel::NoUpdate);
+    else
+        selection->clearCurrentIndex();
+    for (const int row : rows)
+        selection->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QStringList TestRemovePrint::descriptions(frmProject *window) const
+{
+    QStringList texts;
+    for (int row = 0; row < window->lstProjects->RowCount(); ++row)
+        texts << window->lstProjects->CellText(row, 2);
+    return texts;
+}
+
+void TestRemovePrint::clickRemove(frmProject *window)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("&Remove Selected Task(s)"))
+            button->click();
+    }
+}
+
+void TestRemovePrint::removeNeedsACurrentRow()
+{
+    frmProject *window = openProject(QStringLiteral("Plan"), 4);
+    select(window, {1, 2}, -1);
+    QCOMPARE(window->lstProjects->CurrentRow(), -1);
+    WindowSupport::MessageBoxAnswerer answerer;
+    clickRemove(window);
+    QVERIFY(answerer.shown().isEmpty());
+    QCOMPARE(window->lstProjects->RowCount(), 4);
+    QVERIFY(!window->IsProjectDirty());
+}
+
+void TestRemovePrint::removeAnsweredNoChangesNothing()
+{
+    frmProject *window = openProject(QStringLiteral("Plan"), 4);
+    select(window, {0, 3}, 3);
+    const QByteArray document = window->XMLProject->ToBytes();
+    const QString progress = window->ProgressText();
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    clickRemove(window);
+    QCOMPARE(answerer.shown().size(), 1);
+    const WindowSupport::ShownBox box = answerer.shown().constFirst();
+    QCOMPARE(box.title, QStringLiteral("Remove Task(s)?"));
+    QCOMPARE(box.text, QStringLiteral("Are you sure you wish to remove the selected task(s)?"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    QCOMPARE(window->XMLProject->ToBytes(), document);
+    QCOMPARE(window->lstProjects->RowCount(), 4);
+    QCOMPARE(window->ProgressText(), progress);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Plan.tlx"));
+}
+
+void TestRemovePrint::removeSelectedRows_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("non-adjacent") << QList<int>{0, 2, 5} << 5 << QStringList{"Task 2", "Task 4", "Task 5"}
+                                  << "Plan Progress (0/3 - 0%)";
+    QTest::newRow("adjacent") << QList<int>{1, 2, 3} << 1 << QStringList{"Task 1", "Task 5", "Task 6"}
+                              << "Plan Progress (1/3 - 33%)";
+    QTest::newRow("current but none selected") << QList<int>{} << 2
+                                               << QStringList{"Task 1", "Task 2", "Task 3", "Task 4", "Task 5", "Task 6"}
+                                               << "Plan Progress (2/6 - 33%)";
+    QTest::newRow("everything") << QList<int>{0, 1, 2, 3, 4, 5} << 0 << QStringList{} << "Plan Progress (0/0 - 0%)";
+}
+
+void TestRemovePrint::removeSelectedRows()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QStringList, remaining);
+    QFETCH(QString, progress);
+    frmProject *window = openProject(QStringLiteral("Plan"), 6);
+    select(window, selected, current);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    clickRemove(window);
+
+    QCOMPARE(descriptions(window), remaining);
+    QCOMPARE(window->XMLProject->ChildCount(), remaining.size());
+    ListControl *list = window->lstProjects;
+    for (int row = 0; row < list->RowCount(); ++row) {
+        // Rows and tasks still agree: id, mark and text.
+        const TaskElement task = window->XMLProject->ChildAt(row);
+        QCOMPARE(list->RowData(row), task.AttributeValue(F::TaskID).toInt());
+        QCOMPARE(list->CellCheck(row, 1), task.AttributeValue(F::Done).toInt());
+        QCOMPARE(list->CellText(row, 2), task.AttributeValue(F::Description));
+    }
+    QCOMPARE(window->ProgressText(), progress);
+    // Marked changed after every Yes, even when nothing went.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Plan.tlx*"));
+    QCOMPARE(window->XMLProject->Root().AttributeValue(F::NextTaskID), QStringLiteral("7"));
+}
+
+void TestRemovePrint::removedHighestIdIsNotGivenAgain()
+{
+    frmProject *window = openProject(QStringLiteral("Plan"), 3);
+    select(window, {2}, 2);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    clickRemove(window);
+    QVERIFY(window->ReturnTaskID(3).isNull());
+    QCOMPARE(window->XMLProject->NextTaskID(), 4);
+}
+
+void TestRemovePrint::printHoldsTitlesAndEveryRow()
+{
+    frmProject *window = openProject(QStringLiteral("Long List"), 200);
+    const QByteArray document = window->XMLProject->ToBytes();
+    QTemporaryDir output;
+    const QString pdf = output.filePath(QStringLiteral("tasks.pdf"));
+    QList<Prompts::FileRequest> requests;
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &request) {
+        requests.append(request);
+        return pdf;
+    });
+    WindowSupport::MessageBoxAnswerer answerer;
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    if (requests.isEmpty())
+        QSKIP("A printer is installed here; printing went to it instead of a PDF file.");
+    QVERIFY(answerer.shown().isEmpty());
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() > 1, "200 tasks fill more than one page");
+    QVERIFY(pages.constFirst().contains(ProjectFilePath("Long List")));
+    QVERIFY(pages.constFirst().contains(QStringLiteral("Long List Progress (66/200 - 33%)")));
+    for (int id = 1; id <= 200; ++id) {
+        const QRegularExpression row(QStringLiteral("Task %1\\b").arg(id));
+        QVERIFY2(text.contains(row), qPrintable(QStringLiteral("Task %1 missing").arg(id)));
+    }
+    // Printing changes neither the document nor its state.
+    QCOMPARE(window->XMLProject->ToBytes(), document);
+    QVERIFY(!window->IsProjectDirty());
+}
+
+void TestRemovePrint::printCancelledChangesNothing()
+{
+    frmProject *window = openProject(QStringLiteral("Plan"), 3);
+    int asked = 0;
+    Prompts::answerFileDialogsWith([&asked](const Prompts::FileRequest &) {
+        ++asked;
+        return QString();
+    });
+    WindowSupport::MessageBoxAnswerer answerer;
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    if (asked == 0)
+        QSKIP("A printer is installed here; printing went to it without a question.");
+    QVERIFY(answerer.shown().isEmpty());
+    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files), QStringList{"Plan.tlx"});
+}
+
+QTEST_MAIN(TestRemovePrint)
+#include "tst_removeprint.moc"
