@@ -195,7 +195,10 @@ void TestProjectCommands::closeCancelledThenEditedKeepsBothChanges()
         if (dialog && dialog != typedInto) {
             typedInto = dialog;
             QTest::keyClicks(dialog->findChild<QLineEdit *>(), QStringLiteral("Water the roses"));
-            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("&Save Task"))
+                    button->click();
+            }
         }
     });
     typist.start(5);

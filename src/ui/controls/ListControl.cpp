@@ -1,1 +1,219 @@
-// in progress
+#include "ListControl.h"
+
+#include "ListPrinter.h"
+#include "ListView.h"
+#include "TaskListModel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCheckColumn = 1;
+constexpr int kDoneWidth = 75;
+constexpr int kDescriptionWidth = 600;
+
+} // namespace
+
+ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new TaskListModel(kind == Kind::Tasks ? TaskListModel::Columns::CheckAndText
+                                                    : TaskListModel::Columns::TextOnly,
+                                this))
+    , m_view(new ListView(this))
+{
+    m_view->setModel(m_model);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    if (kind == Kind::Tasks) {
+        m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // The window's layout sizes the description column itself.
+        m_view->header()->setStretchLastSection(false);
+        m_view->setColumnWidth(0, kDoneWidth);
+        m_view->setColumnWidth(1, kDescriptionWidth);
+        m_view->setAccessibleName(title.isEmpty() ? tr("Tasks") : title);
+    } else {
+        m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_view->setHeaderHidden(true);
+        auto *label = new QLabel(title, this);
+        label->setBuddy(m_view);
+        layout->addWidget(label);
+        m_view->setAccessibleName(title);
+    }
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_view, &ListView::CheckClicked, this, &ListControl::CheckClicked);
+    connect(m_view, &ListView::RowDoubleClicked, this, &ListControl::RowDoubleClicked);
+}
+
+ListControl::~ListControl() = default;
+
+void ListControl::Clear()
+{
+    m_model->clear();
+}
+
+int ListControl::AddRow(const QString &rowText)
+{
+    const QByteArray utf8 = rowText.toUtf8();
+    return m_model->appendRow(QUtf8StringView(utf8));
+}
+
+int ListControl::AddRow(QUtf8StringView rowText)
+{
+    return m_model->appendRow(rowText);
+}
+
+int ListControl::RowCount() const
+{
+    return m_model->rowCount();
+}
+
+int ListControl::CurrentRow() const
+{
+    return m_view->selectionModel()->currentIndex().row();
+}
+
+void ListControl::SetCurrentRow(int row)
+{
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (row < 0 || row >= RowCount()) {
+        selection->clearCurrentIndex();
+        return;
+    }
+    // Making the selected current row current again keeps the user's
+    // selection (a toggle by Space reports its row, which the window then
+    // makes current); otherwise the row is made current and selected alone,
+    // as a click would.
+    if (row == CurrentRow() && RowSelected(row))
+        return;
+    const QModelIndex cell = m_model->index(row, m_model->textColumn());
+    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(cell);
+}
+
+bool ListControl::RowSelected(int row) const
+{
+    return row >= 0 && row < RowCount() && m_view->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+std::vector<int> ListControl::SelectedRows() const
+{
+    // Marks first, then one sweep: ranges may overlap or come in any order.
+    std::vector<bool> selected(size_t(RowCount()), false);
+    for (const QItemSelectionRange &range : m_view->selectionModel()->selection()) {
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < RowCount(); ++row)
+            selected[size_t(row)] = true;
+    }
+    std::vector<int> rows;
+    for (size_t row = 0; row < selected.size(); ++row) {
+        if (selected[row])
+            rows.push_back(int(row));
+    }
+    return rows;
+}
+
+qint32 ListControl::RowData(int row) const
+{
+    return m_model->rowData(row);
+}
+
+void ListControl::SetRowData(int row, qint32 data)
+{
+    m_model->setRowData(row, data);
+}
+
+int ListControl::CellCheck(int row, int column) const
+{
+    return column == kCheckColumn ? m_model->check(row) : 0;
+}
+
+void ListControl::SetCellCheck(int row, int column, int state)
+{
+    if (column == kCheckColumn)
+        m_model->setCheck(row, state);
+}
+
+int ListControl::CheckedRowCount() const
+{
+    return m_model->checkedCount();
+}
+
+QString ListControl::CellText(int row, int column) const
+{
+    return column == m_model->textColumn() + 1 ? m_model->text(row) : QString();
+}
+
+void ListControl::SetCellText(int row, int column, const QString &text)
+{
+    if (column == m_model->textColumn() + 1)
+        m_model->setText(row, text);
+}
+
+QString ListControl::RowText(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return {};
+    // The check column has no text: its part of the row text is empty.
+    return m_model->hasCheckColumn() ? QLatin1Char('|') + m_model->text(row) : m_model->text(row);
+}
+
+void ListControl::RemoveRow(int row)
+{
+    m_model->eraseRow(row);
+}
+
+void ListControl::RemoveRows(std::span<const int> ascendingRows)
+{
+    const auto firstRemoved = std::find_if(ascendingRows.begin(), ascendingRows.end(),
+                                           [this](int row) { return row >= 0 && row < RowCount(); });
+    if (firstRemoved == ascendingRows.end())
+        return;
+    const int nextRow = *firstRemoved;
+    m_model->eraseRows(ascendingRows);
+    // The row that moved up into the first gap becomes current, so the user
+    // can go on from where the removal was.
+    SetCurrentRow(std::min(nextRow, RowCount() - 1));
+}
+
+int ListControl::ColumnWidth(int column) const
+{
+    return m_view->columnWidth(column - 1);
+}
+
+void ListControl::SetColumnWidth(int column, int pixels)
+{
+    m_view->setColumnWidth(column - 1, pixels);
+}
+
+void ListControl::SetPrintTitle(const QString &title)
+{
+    m_printTitle = title;
+}
+
+void ListControl::SetPrintSubTitle(const QString &subTitle)
+{
+    m_printSubTitle = subTitle;
+}
+
+Result ListControl::PrintList(QPrinter &printer) const
+{
+    return ListPrinter(*m_model, m_printTitle, m_printSubTitle).print(printer);
+}
+
+ListControl::BulkLoad::BulkLoad(ListControl &list)
+    : m_list(list)
+{
+    m_list.m_model->beginBulkLoad();
+}
+
+ListControl::BulkLoad::~BulkLoad()
+{
+    m_list.m_model->endBulkLoad();
+}

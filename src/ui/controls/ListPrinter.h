@@ -1,0 +1,25 @@
+#pragma once
+
+#include "document/Result.h"
+
+#include <QString>
+
+class QPrinter;
+class TaskListModel;
+
+// Prints a list's rows under a title and a sub-title: a drawn check box
+// before each row that has one, long texts wrapped, new pages as needed with
+// the two title lines at the top of each. Black on white whatever the screen
+// colours are, within 15 mm margins that it sets on the printer.
+class ListPrinter final
+{
+public:
+    ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle);
+
+    Result print(QPrinter &printer) const;
+
+private:
+    const TaskListModel &m_rows;
+    QString m_title;
+    QString m_subTitle;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTreeView>
+
+// A flat, row-oriented view whose first column may hold check boxes. It
+// reports the user's check toggles and double clicks by row; changes made
+// through the model alone report nothing.
+class ListView final : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit ListView(QWidget *parent = nullptr);
+
+signals:
+    // The user toggled the row's check box; the model already holds the new state.
+    void CheckClicked(int row);
+    // The row under a double click, or -1 when it hit no row. A double click
+    // on a check box is two toggles, not a row double click.
+    void RowDoubleClicked(int row);
+
+protected:
+    using QTreeView::edit;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool m_checkBoxTookDoubleClick = false;
+};
