@@ -46,6 +46,8 @@ ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
         m_view->setAccessibleName(title);
     }
     layout->addWidget(m_view);
+    // The list takes part in its window's tab order as the view it holds.
+    setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_view);
 
     connect(m_view, &ListView::CheckClicked, this, &ListControl::CheckClicked);

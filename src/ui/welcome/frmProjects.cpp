@@ -119,8 +119,6 @@ void frmProjects::buildControls()
     place(m_lstProjects, 240, 360, 4425, 2010);
     connect(m_lstProjects, &ListControl::RowDoubleClicked, this, &frmProjects::openListedProject);
 
-    // One Tab stop for the whole list, which hands the focus to its view.
-    m_lstProjects->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(m_txtProjectName, m_lstProjects);
     setTabOrder(m_lstProjects, m_chkDefault);
 }
