@@ -1,0 +1,52 @@
+#include "ui/dialogs/DialogLook.h"
+
+#include "ui/controls/Twips.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPalette>
+
+namespace {
+
+QFont designFont(const QString &family, double points, bool bold)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWidthTwips, int clientHeightTwips)
+{
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+
+    QPalette grey = dialog.palette();
+    grey.setColor(QPalette::Window, QColor(238, 238, 238));
+    grey.setColor(QPalette::Button, QColor(238, 238, 238));
+    dialog.setPalette(grey);
+    dialog.setAutoFillBackground(true);
+
+    const double tpp = Twips::perPixel(&dialog);
+    dialog.setFixedSize(Twips::toPixels(clientWidthTwips, tpp), Twips::toPixels(clientHeightTwips, tpp));
+}
+
+QFont verdanaFont(double points, bool bold)
+{
+    return designFont(QStringLiteral("Verdana"), points, bold);
+}
+
+QFont msSansSerifFont(double points)
+{
+    return designFont(QStringLiteral("MS Sans Serif"), points, false);
+}
+
+void placeControl(QWidget *control, const char *name, int left, int top, int width, int height)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(Twips::rect(left, top, width, height, Twips::perPixel(control)));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+
+class QDialog;
+class QString;
+class QWidget;
+
+// The look the program's fixed dialogs share: a single border with a close
+// box only, the program's icon, the light grey window colour and a client
+// area of the designed size in twips.
+void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWidthTwips, int clientHeightTwips);
+
+// The design's fonts; a host without the face falls back to a similar one.
+QFont verdanaFont(double points, bool bold = false);
+QFont msSansSerifFont(double points);
+
+// Gives a control its design name and its designed place, in twips from its
+// parent's top left corner.
+void placeControl(QWidget *control, const char *name, int left, int top, int width, int height);

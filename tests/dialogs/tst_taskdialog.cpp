@@ -1,0 +1,766 @@
+#include "DialogTestSupport.h"
+#include "TestSupport.h"
+#include "document/NewProject.h"
+#include "document/ProjectFormat.h"
+#include "ui/controls/LimitedTextEdit.h"
+#include "ui/controls/ListControl.h"
+#include "ui/dialogs/frmTask.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+
+namespace F = ProjectFormat;
+using DialogTestSupport::MessageBoxAnswer;
+
+namespace {
+
+const QStringList TaskAttributes = {"Description", "Details", "Done", "TaskID"};
+
+// A project written by hand: the root lists NextTaskID first, and the second
+// task carries its attributes in another order and one the program does not know.
+const QByteArray Orchard = R"(<?xml version="1.0"?>
+<TaskmereProject NextTaskID="41" ProjectName="Orchard">
+	<Task Description="Sow beans" Details="" Done="0" TaskID="7" />
+	<Task TaskID="40" Colour="red" Done="1" Details="Old&#13;&#10;notes" Description="Water trees" />
+</TaskmereProject>
+)";
+
+QByteArray xmlAttributeValue(const QString &value)
+{
+    QByteArray escaped;
+    for (const char c : value.toUtf8()) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '"')
+            escaped += "&quot;";
+        else if (uchar(c) < 0x20)
+            escaped += "&#" + QByteArray::number(int(c)) + ';';
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// A project of one task (id 5) with the given texts, in the order the program writes.
+QByteArray projectWithTask(const QString &description, const QString &details, qint32 nextTaskId = 6)
+{
+    return "<?xml version=\"1.0\"?>\n<TaskmereProject ProjectName=\"Notes\" NextTaskID=\""
+        + QByteArray::number(nextTaskId) + "\">\n\t<Task Description=\"" + xmlAttributeValue(description)
+        + "\" Details=\"" + xmlAttributeValue(details) + "\" Done=\"0\" TaskID=\"5\" />\n</TaskmereProject>\n";
+}
+
+// The dialog's controls, found by their design names.
+struct TaskFields
+{
+    explicit TaskFields(frmTask &dialog)
+        : description(dialog.findChild<QLineEdit *>("txtDescription")),
+          details(dialog.findChild<LimitedTextEdit *>("txtDetails")),
+          complete(dialog.findChild<QCheckBox *>("chkComplete")), save(dialog.findChild<QPushButton *>("cmdSave")),
+          cancel(dialog.findChild<QPushButton *>("cmdCancel"))
+    {
+    }
+    bool found() const { return description && details && complete && save && cancel; }
+
+    QLineEdit *description;
+    LimitedTextEdit *details;
+    QCheckBox *complete;
+    QPushButton *save;
+    QPushButton *cancel;
+};
+
+// What the user can see of a project and what would reach its file.
+struct ProjectState
+{
+    explicit ProjectState(const frmProject &project)
+        : bytes(project.XMLProject->ToBytes()), rowCount(project.lstProjects->RowCount()),
+          currentRow(project.lstProjects->CurrentRow()), caption(project.windowTitle()),
+          progress(project.ProgressText()), dirty(project.IsProjectDirty())
+    {
+        for (int row = 0; row < rowCount; ++row)
+            rows.append(QStringLiteral("%1 %2 %3")
+                            .arg(project.lstProjects->CellCheck(row, 1))
+                            .arg(project.lstProjects->RowData(row))
+                            .arg(project.lstProjects->CellText(row, 2)));
+    }
+    bool operator==(const ProjectState &) const = default;
+    friend char *toString(const ProjectState &state)
+    {
+        return qstrdup(qPrintable(QStringLiteral("%1 | %2 | dirty %3 | current row %4 | rows %5 | %6 bytes")
+                                      .arg(state.caption, state.progress)
+                                      .arg(state.dirty)
+                                      .arg(state.currentRow)
+                                      .arg(state.rows.join(QLatin1String("; ")))
+                                      .arg(state.bytes.size())));
+    }
+
+    QByteArray bytes;
+    int rowCount;
+    int currentRow;
+    QString caption;
+    QString progress;
+    bool dirty;
+    QStringList rows;
+};
+
+// Sets the dialog up for the task of a row, as the project window's Edit does.
+void prepareEdit(frmProject &project, frmTask &dialog, int row)
+{
+    project.lstProjects->SetCurrentRow(row);
+    dialog.TaskNodeID = project.lstProjects->RowData(row);
+    const TaskElement task = project.ReturnTaskID(dialog.TaskNodeID);
+    dialog.ShowTask(task.AttributeValue(F::Description), task.AttributeValue(F::Details),
+                    task.AttributeValue(F::Done).toInt());
+}
+
+bool openDialog(frmTask &dialog)
+{
+    dialog.open();
+    return DialogTestSupport::waitUntilActive(&dialog);
+}
+
+void pasteInto(QWidget *field, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+enum class Press { Click, AccessKey };
+enum class CancelBy { Button, AccessKey, Escape, CloseBox };
+
+} // namespace
+
+class TestTaskDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensInItsDesignState();
+    void controlsStandWhereDesigned_data();
+    void controlsStandWhereDesigned();
+    void opensCentredOverTheProjectWindow();
+    void newTaskIsAppended_data();
+    void newTaskIsAppended();
+    void newTasksTakeTheirIdsFromTheCounter();
+    void editRewritesExactlyTheFourAttributes();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void enterDoesNotSave_data();
+    void enterDoesNotSave();
+    void detailsLineBreaksAreCrLfInTheDocument_data();
+    void detailsLineBreaksAreCrLfInTheDocument();
+    void overlongValuesSurviveOpenAndSave();
+    void limitsCutTypingAndPasting_data();
+    void limitsCutTypingAndPasting();
+    void controlCharactersAreStripped_data();
+    void controlCharactersAreStripped();
+    void tabMovesThroughTheFieldsOnly();
+    void fullCounterIsRefused_data();
+    void fullCounterIsRefused();
+    void editOfAVanishedTaskIsRefused();
+
+private:
+    std::unique_ptr<frmProject> openGardenPlan();
+    std::unique_ptr<frmProject> openFile(const QByteArray &xml, const QString &fileName = "Orchard.tlx");
+
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+};
+
+void TestTaskDialog::initTestCase()
+{
+    Q_INIT_RESOURCE(taskmere);
+}
+
+void TestTaskDialog::init()
+{
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+}
+
+void TestTaskDialog::cleanup()
+{
+    QTRY_COMPARE(DialogTestSupport::leftOverWindows(), QStringList());
+    m_program.reset();
+}
+
+std::unique_ptr<frmProject> TestTaskDialog::openGardenPlan()
+{
+    if (!CreateProject(QStringLiteral("Garden Plan"), true))
+        return nullptr;
+    return DialogTestSupport::openProject(ProjectFilePath(QStringLiteral("Garden Plan")));
+}
+
+std::unique_ptr<frmProject> TestTaskDialog::openFile(const QByteArray &xml, const QString &fileName)
+{
+    if (!TestSupport::writeFile(m_program->project(fileName), xml))
+        return nullptr;
+    return DialogTestSupport::openProject(m_program->project(fileName));
+}
+
+void TestTaskDialog::opensInItsDesignState()
+{
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Task Details"));
+    QVERIFY(dialog.isModal());
+    QCOMPARE(dialog.size(), QSize(450, 277)); // 6750 x 4155 twips at 96 DPI
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!dialog.windowIcon().isNull());
+    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(238, 238, 238));
+
+    QCOMPARE(dialog.findChild<QLabel *>("Label2")->text(), QStringLiteral("Task Description"));
+    QCOMPARE(dialog.findChild<QLabel *>("Label1")->text(), QStringLiteral("Task Details/Notes"));
+    QCOMPARE(fields.complete->text(), QStringLiteral("Mark As Completed"));
+    QCOMPARE(fields.complete->toolTip(), QStringLiteral("Check to indicated this task has been completed already."));
+    QCOMPARE(fields.save->text(), QStringLiteral("&Save Task"));
+    QCOMPARE(fields.cancel->text(), QStringLiteral("&Cancel"));
+    QVERIFY(!fields.save->icon().isNull());
+    QVERIFY(!fields.cancel->icon().isNull());
+    for (const QPushButton *button : {fields.save, fields.cancel})
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+
+    QCOMPARE(fields.description->text(), QString());
+    QCOMPARE(fields.details->toPlainText(), QString());
+    QVERIFY(!fields.complete->isChecked());
+    QCOMPARE(fields.description->maxLength(), 50);
+    QCOMPARE(fields.details->maxLength(), 30000);
+    QVERIFY(fields.details->verticalScrollBar()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), fields.description);
+    QCOMPARE(dialog.TaskNodeID, -1);
+
+    for (const QWidget *control : dialog.findChildren<QWidget *>()) {
+        if (!control->objectName().isEmpty() && !control->objectName().startsWith("qt_"))
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
+    dialog.reject();
+}
+
+void TestTaskDialog::controlsStandWhereDesigned_data()
+{
+    // Pixels at 96 DPI inside the client area: the frame's 120 twips plus each
+    // control's own position in the frame.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Frame1") << "Frame1" << QRect(8, 8, 433, 257);
+    QTest::newRow("Label2") << "Label2" << QRect(24, 32, 177, 17);
+    QTest::newRow("txtDescription") << "txtDescription" << QRect(24, 52, 400, 22);
+    QTest::newRow("Label1") << "Label1" << QRect(24, 80, 177, 17);
+    QTest::newRow("txtDetails") << "txtDetails" << QRect(24, 100, 400, 107);
+    QTest::newRow("chkComplete") << "chkComplete" << QRect(26, 224, 153, 17);
+    QTest::newRow("cmdSave") << "cmdSave" << QRect(184, 216, 121, 39);
+    QTest::newRow("cmdCancel") << "cmdCancel" << QRect(312, 216, 113, 39);
+}
+
+void TestTaskDialog::controlsStandWhereDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    frmTask dialog(*project);
+    const QWidget *control = dialog.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size()), geometry);
+}
+
+void TestTaskDialog::opensCentredOverTheProjectWindow()
+{
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    project->move(30, 20);
+    frmTask dialog(*project);
+    QVERIFY(openDialog(dialog));
+    const QPoint offset = dialog.frameGeometry().center() - project->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
+    dialog.reject();
+}
+
+void TestTaskDialog::newTaskIsAppended_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("nothing typed") << "" << "" << false << Press::Click << "Garden Plan Progress (0/11 - 0%)";
+    QTest::newRow("ticked, Alt+S") << "Plant roses" << "Dig deep" << true << Press::AccessKey
+                                   << "Garden Plan Progress (1/11 - 9%)";
+    QTest::newRow("bar kept") << "Soil | compost" << "" << false << Press::Click << "Garden Plan Progress (0/11 - 0%)";
+}
+
+void TestTaskDialog::newTaskIsAppended()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, details);
+    QFETCH(bool, tick);
+    QFETCH(Press, press);
+    QFETCH(QString, progress);
+
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    frmTask dialog(*project);
+    dialog.TaskNodeID = -1;
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    QTest::keyClicks(fields.description, description);
+    QTest::keyClicks(fields.details, details);
+    if (tick)
+        QTest::mouseClick(fields.complete, Qt::LeftButton);
+    if (press == Press::Click)
+        QTest::mouseClick(fields.save, Qt::LeftButton);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+
+    // An access key presses its button with a short visible delay.
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.TaskNodeID, 11);
+
+    ProjectDocument &document = *project->XMLProject;
+    QCOMPARE(document.ChildCount(), 11);
+    const TaskElement task = document.ChildAt(10);
+    QCOMPARE(task.AttributeNames(), TaskAttributes);
+    QCOMPARE(task.AttributeValue(F::Description), description);
+    QCOMPARE(task.AttributeValue(F::Details), details);
+    QCOMPARE(task.AttributeValue(F::Done), tick ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(task.AttributeValue(F::TaskID), QStringLiteral("11"));
+    QCOMPARE(document.Root().AttributeNames(), (QStringList{"ProjectName", "NextTaskID"}));
+    QCOMPARE(document.Root().AttributeValue(F::NextTaskID), QStringLiteral("12"));
+
+    const ListControl &list = *project->lstProjects;
+    QCOMPARE(list.RowCount(), 11);
+    QCOMPARE(list.CurrentRow(), 10);
+    QCOMPARE(list.RowData(10), 11);
+    QCOMPARE(list.CellText(10, 2), description);
+    QCOMPARE(list.CellCheck(10, 1), tick ? 1 : 0);
+    QCOMPARE(list.RowData(9), 10);
+    QCOMPARE(project->ProgressText(), progress);
+    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+    QVERIFY(project->IsProjectDirty());
+}
+
+void TestTaskDialog::newTasksTakeTheirIdsFromTheCounter()
+{
+    const auto project = openFile(Orchard);
+    QVERIFY(project);
+    for (const qint32 expectedId : {41, 42}) {
+        frmTask dialog(*project);
+        const TaskFields fields(dialog);
+        QVERIFY(fields.found());
+        QVERIFY(openDialog(dialog));
+        QCOMPARE(fields.description->text(), QString());
+        QTest::keyClicks(fields.description, QStringLiteral("Prune %1").arg(expectedId));
+        QTest::mouseClick(fields.save, Qt::LeftButton);
+        QCOMPARE(dialog.TaskNodeID, expectedId);
+    }
+
+    ProjectDocument &document = *project->XMLProject;
+    QCOMPARE(document.ChildCount(), 4);
+    QCOMPARE(document.ChildAt(2).AttributeValue(F::TaskID), QStringLiteral("41"));
+    QCOMPARE(document.ChildAt(3).AttributeValue(F::TaskID), QStringLiteral("42"));
+    QCOMPARE(project->ReturnTaskID(42).AttributeValue(F::Description), QStringLiteral("Prune 42"));
+    // NextTaskID is removed and added again, so it now stands last.
+    QCOMPARE(document.Root().AttributeNames(), (QStringList{"ProjectName", "NextTaskID"}));
+    QCOMPARE(document.Root().AttributeValue(F::NextTaskID), QStringLiteral("43"));
+    QCOMPARE(project->lstProjects->RowData(2), 41);
+    QCOMPARE(project->lstProjects->RowData(3), 42);
+    QCOMPARE(project->lstProjects->CurrentRow(), 3);
+    QCOMPARE(project->ProgressText(), QStringLiteral("Orchard Progress (1/4 - 25%)"));
+}
+
+void TestTaskDialog::editRewritesExactlyTheFourAttributes()
+{
+    const auto project = openFile(Orchard);
+    QVERIFY(project);
+    const QByteArray untouchedTask = R"(<Task Description="Sow beans" Details="" Done="0" TaskID="7" />)";
+    frmTask dialog(*project);
+    prepareEdit(*project, dialog, 1);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+    QCOMPARE(fields.description->text(), QStringLiteral("Water trees"));
+    QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
+    QVERIFY(fields.complete->isChecked());
+
+    fields.description->selectAll();
+    QTest::keyClicks(fields.description, QStringLiteral("Water all trees"));
+    QTest::mouseClick(fields.complete, Qt::LeftButton);
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    ProjectDocument &document = *project->XMLProject;
+    const TaskElement task = document.ChildAt(1);
+    QCOMPARE(task.AttributeNames(), TaskAttributes);
+    QCOMPARE(task.AttributeValue(F::Description), QStringLiteral("Water all trees"));
+    QCOMPARE(task.AttributeValue(F::Details), QStringLiteral("Old\r\nnotes"));
+    QCOMPARE(task.AttributeValue(F::Done), QStringLiteral("0"));
+    QCOMPARE(task.AttributeValue(F::TaskID), QStringLiteral("40"));
+    QVERIFY(document.ToBytes().contains(untouchedTask));
+    QCOMPARE(document.Root().AttributeNames(), (QStringList{"NextTaskID", "ProjectName"}));
+    QCOMPARE(document.Root().AttributeValue(F::NextTaskID), QStringLiteral("41"));
+
+    const ListControl &list = *project->lstProjects;
+    QCOMPARE(list.RowCount(), 2);
+    QCOMPARE(list.CurrentRow(), 1);
+    QCOMPARE(list.CellText(1, 2), QStringLiteral("Water all trees"));
+    QCOMPARE(list.CellCheck(1, 1), 0);
+    QCOMPARE(list.CellText(0, 2), QStringLiteral("Sow beans"));
+    QCOMPARE(project->ProgressText(), QStringLiteral("Orchard Progress (0/2 - 0%)"));
+    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: Orchard.tlx*"));
+    QVERIFY(project->IsProjectDirty());
+}
+
+void TestTaskDialog::cancelChangesNothing_data()
+{
+    QTest::addColumn<int>("editedRow"); // -1: a new task
+    QTest::addColumn<CancelBy>("cancelBy");
+    QTest::newRow("new, Cancel clicked") << -1 << CancelBy::Button;
+    QTest::newRow("new, Alt+C") << -1 << CancelBy::AccessKey;
+    QTest::newRow("new, Esc") << -1 << CancelBy::Escape;
+    QTest::newRow("new, close box") << -1 << CancelBy::CloseBox;
+    QTest::newRow("edit, Cancel clicked") << 1 << CancelBy::Button;
+    QTest::newRow("edit, Alt+C") << 1 << CancelBy::AccessKey;
+    QTest::newRow("edit, Esc") << 1 << CancelBy::Escape;
+    QTest::newRow("edit, close box") << 1 << CancelBy::CloseBox;
+}
+
+void TestTaskDialog::cancelChangesNothing()
+{
+    QFETCH(int, editedRow);
+    QFETCH(CancelBy, cancelBy);
+
+    const auto project = openFile(Orchard);
+    QVERIFY(project);
+    frmTask dialog(*project);
+    if (editedRow >= 0)
+        prepareEdit(*project, dialog, editedRow);
+    const ProjectState before(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    QTest::keyClicks(fields.description, QStringLiteral(" changed"));
+    QTest::keyClicks(fields.details, QStringLiteral("more"));
+    QTest::mouseClick(fields.complete, Qt::LeftButton);
+    switch (cancelBy) {
+    case CancelBy::Button:
+        QTest::mouseClick(fields.cancel, Qt::LeftButton);
+        break;
+    case CancelBy::AccessKey:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        break;
+    case CancelBy::Escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case CancelBy::CloseBox:
+        QVERIFY(dialog.close());
+        break;
+    }
+
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(ProjectState(*project), before);
+    QVERIFY(!project->IsProjectDirty());
+}
+
+void TestTaskDialog::enterDoesNotSave_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TestTaskDialog::enterDoesNotSave()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    const ProjectState before(*project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    QTest::keyClicks(fields.description, QStringLiteral("Order seeds"));
+    QTest::keyClick(fields.description, key, modifiers);
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(fields.description->text(), QStringLiteral("Order seeds"));
+    QCOMPARE(ProjectState(*project), before);
+    dialog.reject();
+}
+
+void TestTaskDialog::detailsLineBreaksAreCrLfInTheDocument_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Shift+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+void TestTaskDialog::detailsLineBreaksAreCrLfInTheDocument()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    const auto project = openFile(Orchard);
+    QVERIFY(project);
+    frmTask dialog(*project);
+    prepareEdit(*project, dialog, 1);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+    QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
+    QCOMPARE(fields.details->document()->blockCount(), 2);
+
+    fields.details->setFocus();
+    QTest::keyClick(fields.details, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(fields.details, key, modifiers);
+    QTest::keyClicks(fields.details, QStringLiteral("new"));
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    QCOMPARE(project->ReturnTaskID(40).AttributeValue(F::Details), QStringLiteral("Old\r\nnotes\r\nnew"));
+    QVERIFY(project->XMLProject->SaveToFile(project->ProjectFileName));
+    QVERIFY(TestSupport::readFile(project->ProjectFileName).contains(R"(Details="Old&#13;&#10;notes&#13;&#10;new")"));
+}
+
+void TestTaskDialog::overlongValuesSurviveOpenAndSave()
+{
+    // Longer than the fields' limits, with the characters XML escapes, a tab,
+    // a no-break space and line breaks, as a hand-edited file may hold them.
+    const QString description = QStringLiteral("Fence & gate <north> \"A\"\t").leftJustified(60, QLatin1Char('x'));
+    QString details;
+    for (int line = 0; details.size() < 31000; ++line)
+        details += QStringLiteral("Line %1: posts & rails <4\"> at\u00a0once\r\n").arg(line, 4, 10, QLatin1Char('0'));
+    details.truncate(31000);
+    const auto project = openFile(projectWithTask(description, details), "Fence.tlx");
+    QVERIFY(project);
+    const QByteArray opened = project->XMLProject->ToBytes();
+
+    frmTask dialog(*project);
+    prepareEdit(*project, dialog, 0);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+    QCOMPARE(fields.description->text(), description);
+    QCOMPARE(fields.details->crLfText(), details);
+    // The raised limit keeps the value but lets it grow no further.
+    fields.description->end(false);
+    QTest::keyClicks(fields.description, QStringLiteral("y"));
+    QCOMPARE(fields.description->text(), description);
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    const TaskElement task = project->ReturnTaskID(5);
+    QCOMPARE(task.AttributeValue(F::Description), description);
+    QCOMPARE(task.AttributeValue(F::Details), details);
+    QCOMPARE(project->XMLProject->ToBytes(), opened);
+}
+
+void TestTaskDialog::limitsCutTypingAndPasting_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("afterTyping"); // "c" and Enter typed after the paste
+    const QString full(30000, QLatin1Char('b'));
+    QTest::newRow("paste too long") << full + QStringLiteral("bbbbb") << full << full;
+    // Line breaks count two, as they are stored as CR LF.
+    const QString line = QString(29998, QLatin1Char('x')) + QStringLiteral("\r\n");
+    QTest::newRow("line break counts two") << QString(29998, QLatin1Char('x')) + QStringLiteral("\nyz") << line << line;
+    const QString breaks = QString(29990, QLatin1Char('x')) + QStringLiteral("\r\n").repeated(5);
+    QTest::newRow("cut takes whole breaks") << QString(29990, QLatin1Char('x')) + QString(6, QLatin1Char('\n')) << breaks
+                                            << breaks;
+    const QString almost(29999, QLatin1Char('x'));
+    QTest::newRow("pair not split") << almost + QStringLiteral("\U0001F331") << almost << almost + QStringLiteral("c");
+}
+
+void TestTaskDialog::limitsCutTypingAndPasting()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(QString, afterTyping);
+
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    QTest::keyClicks(fields.description, QString(55, QLatin1Char('a')));
+    QCOMPARE(fields.description->text(), QString(50, QLatin1Char('a')));
+
+    pasteInto(fields.details, pasted);
+    QCOMPARE(fields.details->crLfText(), kept);
+    // One undo takes back the paste and its cut together.
+    QTest::keyClick(fields.details, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fields.details->toPlainText(), QString());
+    pasteInto(fields.details, pasted);
+    QTest::keyClicks(fields.details, QStringLiteral("c"));
+    QTest::keyClick(fields.details, Qt::Key_Return);
+    QCOMPARE(fields.details->crLfText(), afterTyping);
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    const TaskElement task = project->ReturnTaskID(11);
+    QCOMPARE(task.AttributeValue(F::Description), QString(50, QLatin1Char('a')));
+    QCOMPARE(task.AttributeValue(F::Details), afterTyping);
+}
+
+void TestTaskDialog::controlCharactersAreStripped_data()
+{
+    QTest::addColumn<bool>("pasted"); // else loaded from a file edited by hand
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("details");
+    const QString nul(QChar(0));
+    QTest::newRow("pasted") << true << QStringLiteral("Sow\x01 beans\x1b") << "a\tb\x07\r\n" + nul + "c\x1f";
+    QTest::newRow("loaded") << false << QStringLiteral("Sow\x01 beans\x1b") << QStringLiteral("a\tb\x07\r\nc\x1f");
+}
+
+void TestTaskDialog::controlCharactersAreStripped()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, description);
+    QFETCH(QString, details);
+
+    const auto project = openFile(projectWithTask(pasted ? QString() : description, pasted ? QString() : details));
+    QVERIFY(project);
+    frmTask dialog(*project);
+    prepareEdit(*project, dialog, 0);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+    if (pasted) {
+        pasteInto(fields.description, description);
+        pasteInto(fields.details, details);
+    }
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    const TaskElement task = project->ReturnTaskID(5);
+    QCOMPARE(task.AttributeValue(F::Description), QStringLiteral("Sow beans"));
+    QCOMPARE(task.AttributeValue(F::Details), QStringLiteral("a\tb\r\nc"));
+    QCOMPARE(project->lstProjects->CellText(0, 2), QStringLiteral("Sow beans"));
+    // Strict XML readers refuse references to control characters other than these.
+    QVERIFY(project->XMLProject->SaveToFile(project->ProjectFileName));
+    const QByteArray saved = TestSupport::readFile(project->ProjectFileName);
+    QRegularExpressionMatchIterator references = QRegularExpression("&#(\\d+);").globalMatch(QString::fromUtf8(saved));
+    while (references.hasNext()) {
+        const int code = references.next().captured(1).toInt();
+        QVERIFY2(code == '\t' || code == '\r' || code == '\n' || code >= 0x20, qPrintable(QString::number(code)));
+    }
+}
+
+void TestTaskDialog::tabMovesThroughTheFieldsOnly()
+{
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    const QList<QWidget *> forward = {fields.details, fields.complete, fields.description, fields.details};
+    QCOMPARE(QApplication::focusWidget(), fields.description);
+    for (QWidget *next : forward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QVERIFY(fields.details->toPlainText().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), fields.description);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), fields.complete);
+    dialog.reject();
+}
+
+void TestTaskDialog::fullCounterIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("counterRemoved");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("largest id given out") << projectWithTask("Last", "", 2147483647) << false << "2147483647";
+    QTest::newRow("counter missing") << projectWithTask("Last", "") << true << "NextTaskID";
+}
+
+void TestTaskDialog::fullCounterIsRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, counterRemoved);
+    QFETCH(QString, reason);
+
+    const auto project = openFile(file);
+    QVERIFY(project);
+    if (counterRemoved)
+        project->XMLProject->Root().RemoveAttribute(F::NextTaskID);
+    const ProjectState before(*project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+    QTest::keyClicks(fields.description, QStringLiteral("One more"));
+
+    MessageBoxAnswer answer;
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.title, QStringLiteral("Task Not Added"));
+    QVERIFY2(answer.text.contains(reason), qPrintable(answer.text));
+    QCOMPARE(answer.icon, QMessageBox::Warning);
+    QCOMPARE(answer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(ProjectState(*project), before);
+    QCOMPARE(dialog.TaskNodeID, -1);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(fields.description->text(), QStringLiteral("One more"));
+    dialog.reject();
+}
+
+void TestTaskDialog::editOfAVanishedTaskIsRefused()
+{
+    const auto project = openFile(Orchard);
+    QVERIFY(project);
+    project->lstProjects->SetCurrentRow(0);
+    const ProjectState before(*project);
+    frmTask dialog(*project);
+    dialog.TaskNodeID = 99;
+    dialog.ShowTask(QStringLiteral("Gone"), QString(), 1);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+
+    MessageBoxAnswer answer;
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.title, QStringLiteral("Task Not Saved"));
+    QVERIFY2(answer.text.contains("99"), qPrintable(answer.text));
+    QCOMPARE(answer.icon, QMessageBox::Warning);
+    QCOMPARE(ProjectState(*project), before);
+    QVERIFY(dialog.isVisible());
+    dialog.reject();
+}
+
+QTEST_MAIN(TestTaskDialog)
+#include "tst_taskdialog.moc"
