@@ -1,6 +1,6 @@
 #include "ui/dialogs/frmAbout.h"
 
-#include "ui/dialogs/DialogLook.h"
+#include "ui/controls/WindowLook.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
-#include "ui/dialogs/DialogLook.h"
+#include "ui/controls/WindowLook.h"
 #include "ui/project/frmProject.h"
 
 #include <QCheckBox>

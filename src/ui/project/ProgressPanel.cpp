@@ -2,6 +2,7 @@
 
 #include "ui/controls/FilledRectangle.h"
 #include "ui/controls/Twips.h"
+#include "ui/controls/WindowLook.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -23,9 +24,7 @@ ProgressPanel::ProgressPanel(QWidget *parent)
     : QWidget(parent), m_label(new QLabel(this)), m_back(new FilledRectangle(QColor(192, 192, 192), this)),
       m_fill(new FilledRectangle(QColor(204, 238, 204), this))
 {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(9.75);
-    m_label->setFont(font);
+    m_label->setFont(verdanaFont(9.75));
     m_label->setAccessibleName(tr("Project progress"));
     m_back->setAccessibleName(tr("Progress bar"));
     m_fill->setAccessibleName(tr("Tasks done"));

@@ -5,6 +5,7 @@
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/Twips.h"
+#include "ui/controls/WindowLook.h"
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
 #include "ui/project/ProjectLayout.h"
@@ -17,15 +18,6 @@
 #include <string>
 
 namespace {
-
-const QColor WindowGrey(238, 238, 238);
-
-QFont verdana()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(9.75);
-    return font;
-}
 
 // A plain container in the window's colour.
 QFrame *plainPanel(QWidget *parent)
@@ -41,11 +33,7 @@ frmProject::frmProject(QWidget *parent)
     : QMainWindow(parent), lstProjects(new ListControl(ListControl::Kind::Tasks, QString(), this))
 {
     setWindowTitle(QStringLiteral("Taskmere - Project Name"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, WindowGrey);
-    setPalette(grey);
-    setAutoFillBackground(true);
+    applyProgramLook(*this);
 
     buildControls();
     buildMenus();
@@ -83,7 +71,7 @@ void frmProject::buildControls()
     const double tpp = Twips::perPixel(this);
     auto makeButton = [&](const QString &caption, const char *icon, int left, void (frmProject::*command)()) {
         auto *button = new QPushButton(QIcon(QString::fromLatin1(icon)), caption, m_buttons);
-        button->setFont(verdana());
+        button->setFont(verdanaFont(9.75));
         // Pressed with the mouse or the access key; the list keeps the focus.
         button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(Twips::rect(left, 120, 3495, 615, tpp));

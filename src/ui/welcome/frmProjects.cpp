@@ -7,6 +7,7 @@
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/Twips.h"
+#include "ui/controls/WindowLook.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/NameRefusal.h"
 
@@ -23,16 +24,6 @@
 
 namespace {
 
-const QColor LightGrey(238, 238, 238);
-
-QFont designFont(const QString &family, bool bold = false)
-{
-    QFont font(family);
-    font.setPointSizeF(9.75);
-    font.setBold(bold);
-    return font;
-}
-
 void identify(QWidget *control, const QString &objectName, const QString &accessibleName)
 {
     control->setObjectName(objectName);
@@ -45,16 +36,10 @@ frmProjects::frmProjects()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
-    // The icons live in a static library, which registers them only when asked.
-    Q_INIT_RESOURCE(taskmere);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(tr("Taskmere - Welcome"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, LightGrey);
-    setPalette(grey);
-    setAutoFillBackground(true);
+    applyProgramLook(*this);
 
     buildControls();
     setFixedSize(Twips::rect(0, 0, 5220, 5430, Twips::perPixel(this)).size());
@@ -72,17 +57,17 @@ void frmProjects::buildControls()
 
     auto *frame1 = new QGroupBox(tr("Create New Project"), this);
     identify(frame1, QStringLiteral("Frame1"), frame1->title());
-    frame1->setFont(designFont(QStringLiteral("MS Sans Serif"), true));
+    frame1->setFont(msSansSerifFont(9.75, true));
     place(frame1, 120, 120, 4935, 2535);
 
     auto *label2 = new QLabel(tr("Project Name"), frame1);
     identify(label2, QStringLiteral("Label2"), label2->text());
-    label2->setFont(designFont(QStringLiteral("Verdana")));
+    label2->setFont(verdanaFont(9.75));
     place(label2, 240, 360, 2655, 255);
 
     m_txtProjectName = new QLineEdit(frame1);
     identify(m_txtProjectName, QStringLiteral("txtProjectName"), label2->text());
-    m_txtProjectName->setFont(designFont(QStringLiteral("MS Sans Serif")));
+    m_txtProjectName->setFont(msSansSerifFont(9.75));
     m_txtProjectName->setMaxLength(ProjectFormat::MaxProjectNameLength);
     m_txtProjectName->setToolTip(tr("Enter a name for your new project"));
     QPalette white = m_txtProjectName->palette();
@@ -93,14 +78,14 @@ void frmProjects::buildControls()
 
     m_chkDefault = new QCheckBox(tr("Use Default Project To Do List"), frame1);
     identify(m_chkDefault, QStringLiteral("chkDefault"), m_chkDefault->text());
-    m_chkDefault->setFont(designFont(QStringLiteral("Verdana")));
+    m_chkDefault->setFont(verdanaFont(9.75));
     m_chkDefault->setToolTip(tr("If checked, default templates will be copied for this project"));
     m_chkDefault->setChecked(true);
     place(m_chkDefault, 270, 1200, 3375, 255);
 
     auto *cmdNew = new QPushButton(tr("&Create New Project"), frame1);
     identify(cmdNew, QStringLiteral("cmdNew"), tr("Create New Project"));
-    cmdNew->setFont(designFont(QStringLiteral("Verdana")));
+    cmdNew->setFont(verdanaFont(9.75));
     cmdNew->setToolTip(tr("Create new project with the selected settings"));
     // Pressed with the mouse or Alt+C, never reached with Tab.
     cmdNew->setFocusPolicy(Qt::ClickFocus);
@@ -115,7 +100,7 @@ void frmProjects::buildControls()
     m_lstProjects = new ListControl(ListControl::Kind::Projects, tr("Available Projects (Double Click to Open)"), frame2);
     identify(m_lstProjects, QStringLiteral("lstProjects"), tr("Available Projects"));
     // The frame's bold title font is not meant for the rows.
-    m_lstProjects->setFont(designFont(QStringLiteral("MS Sans Serif")));
+    m_lstProjects->setFont(msSansSerifFont(9.75));
     place(m_lstProjects, 240, 360, 4425, 2010);
     connect(m_lstProjects, &ListControl::RowDoubleClicked, this, &frmProjects::openListedProject);
 

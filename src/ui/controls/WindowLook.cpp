@@ -1,4 +1,4 @@
-#include "ui/dialogs/DialogLook.h"
+#include "ui/controls/WindowLook.h"
 
 #include "ui/controls/Twips.h"
 
@@ -18,18 +18,24 @@ QFont designFont(const QString &family, double points, bool bold)
 
 } // namespace
 
+void applyProgramLook(QWidget &window)
+{
+    // The icons live in a static library, which registers them only when asked.
+    Q_INIT_RESOURCE(taskmere);
+    window.setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    QPalette grey = window.palette();
+    grey.setColor(QPalette::Window, QColor(238, 238, 238));
+    grey.setColor(QPalette::Button, QColor(238, 238, 238));
+    window.setPalette(grey);
+    window.setAutoFillBackground(true);
+}
+
 void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWidthTwips, int clientHeightTwips)
 {
     dialog.setWindowTitle(caption);
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint);
-    dialog.setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
-
-    QPalette grey = dialog.palette();
-    grey.setColor(QPalette::Window, QColor(238, 238, 238));
-    grey.setColor(QPalette::Button, QColor(238, 238, 238));
-    dialog.setPalette(grey);
-    dialog.setAutoFillBackground(true);
+    applyProgramLook(dialog);
 
     const double tpp = Twips::perPixel(&dialog);
     dialog.setFixedSize(Twips::toPixels(clientWidthTwips, tpp), Twips::toPixels(clientHeightTwips, tpp));
@@ -40,9 +46,9 @@ QFont verdanaFont(double points, bool bold)
     return designFont(QStringLiteral("Verdana"), points, bold);
 }
 
-QFont msSansSerifFont(double points)
+QFont msSansSerifFont(double points, bool bold)
 {
-    return designFont(QStringLiteral("MS Sans Serif"), points, false);
+    return designFont(QStringLiteral("MS Sans Serif"), points, bold);
 }
 
 void placeControl(QWidget *control, const char *name, int left, int top, int width, int height)

@@ -6,14 +6,16 @@ class QDialog;
 class QString;
 class QWidget;
 
+// The program's icon and the light grey window colour every window shares.
+void applyProgramLook(QWidget &window);
+
 // The look the program's fixed dialogs share: a single border with a close
-// box only, the program's icon, the light grey window colour and a client
-// area of the designed size in twips.
+// box only and a client area of the designed size in twips.
 void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWidthTwips, int clientHeightTwips);
 
 // The design's fonts; a host without the face falls back to a similar one.
 QFont verdanaFont(double points, bool bold = false);
-QFont msSansSerifFont(double points);
+QFont msSansSerifFont(double points, bool bold = false);
 
 // Gives a control its design name and its designed place, in twips from its
 // parent's top left corner.
