@@ -1,9 +1,26 @@
-#include "ListView.h"
+#include "ui/controls/ListView.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Rows a few pixels taller than their text, so neighbouring check boxes do not touch.
+class RowDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        return {hint.width(), hint.height() + 4};
+    }
+};
+
+} // namespace
 
 ListView::ListView(QWidget *parent)
     : QTreeView(parent)
@@ -17,6 +34,7 @@ ListView::ListView(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setSectionsMovable(false);
+    setItemDelegate(new RowDelegate(this));
 }
 
 bool ListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -2,9 +2,13 @@
 
 #include "ui/controls/Twips.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QIcon>
 #include <QPalette>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -55,4 +59,15 @@ void placeControl(QWidget *control, const char *name, int left, int top, int wid
 {
     control->setObjectName(QLatin1String(name));
     control->setGeometry(Twips::rect(left, top, width, height, Twips::perPixel(control)));
+}
+
+void placeCentredOver(QWidget &window, const QWidget &over)
+{
+    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), over.geometry());
+    if (const QScreen *screen = over.screen()) {
+        const QRect available = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), available.left(), std::max(available.left(), available.right() - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() - placed.height())));
+    }
+    window.move(placed.topLeft());
 }

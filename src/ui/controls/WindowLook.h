@@ -20,3 +20,6 @@ QFont msSansSerifFont(double points, bool bold = false);
 // Gives a control its design name and its designed place, in twips from its
 // parent's top left corner.
 void placeControl(QWidget *control, const char *name, int left, int top, int width, int height);
+
+// Places a window centred over another, kept on the other's screen.
+void placeCentredOver(QWidget &window, const QWidget &over);

@@ -20,6 +20,7 @@ public:
     QString text() const;
     // Width of the green fill as a percentage (0 to 100) of the grey bar.
     void setFill(double percentage);
+    double percentage() const { return m_percentage; }
 
     QRect barGeometry() const;
     QRect fillGeometry() const;

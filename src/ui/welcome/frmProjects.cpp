@@ -150,6 +150,8 @@ void frmProjects::openProject(const QString &path)
         ListProjects();
         return;
     }
+    // Where the user is looking, rather than wherever the window manager puts it.
+    placeCentredOver(*project, *this);
     project.release()->show();
     close();
 }

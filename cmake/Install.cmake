@@ -1,0 +1,56 @@
+# Installing Taskmere.
+#
+# The program keeps its Projects folder and looks for its user guide beside
+# its own executable, so the executable, the guide and the icon go into one
+# program folder, <prefix>/lib/taskmere by default. A desktop entry and the
+# icon go where desktops look for them. The entry names the installed program
+# by its absolute path, which is known only when the install runs, so
+# `cmake --install build --prefix DIR` gives a working entry for any DIR.
+#
+# Included twice: by the top-level CMakeLists.txt to declare the rules, and
+# by the install script itself to write the desktop entry.
+
+if(TASKMERE_WRITE_DESKTOP_ENTRY)
+    if(IS_ABSOLUTE "${TASKMERE_PROGRAM_DIR}")
+        set(program_dir "${TASKMERE_PROGRAM_DIR}")
+    else()
+        set(program_dir "${CMAKE_INSTALL_PREFIX}/${TASKMERE_PROGRAM_DIR}")
+    endif()
+    set(exec_value "${program_dir}/taskmere")
+
+    # Exec is a command line. "%" would start a field code; a path holding
+    # blanks or other reserved characters is quoted, with \ " ` and $
+    # escaped inside the quotes.
+    string(REPLACE "%" "%%" exec_value "${exec_value}")
+    if(exec_value MATCHES "[^A-Za-z0-9/._+%-]")
+        string(REPLACE "\\" "\\\\" exec_value "${exec_value}")
+        string(REPLACE "\"" "\\\"" exec_value "${exec_value}")
+        string(REPLACE "`" "\\`" exec_value "${exec_value}")
+        string(REPLACE "$" "\\$" exec_value "${exec_value}")
+        set(exec_value "\"${exec_value}\"")
+    endif()
+    # The key's value is a desktop-entry string, where a backslash is doubled.
+    string(REPLACE "\\" "\\\\" TASKMERE_EXEC "${exec_value}")
+    set(TASKMERE_ICON "${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps/taskmere.svg")
+
+    set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/taskmere.desktop")
+    message(STATUS "Installing: ${entry}")
+    configure_file("${TASKMERE_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+    return()
+endif()
+
+set(TASKMERE_INSTALL_PROGRAM_DIR "lib/taskmere" CACHE STRING
+    "Folder, relative to the install prefix, for the program, its guide and icon; its Projects folder is made there")
+
+install(TARGETS taskmere RUNTIME DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/TaskmereGuide.html ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg
+        DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg
+        DESTINATION share/icons/hicolor/scalable/apps)
+install(CODE "
+set(TASKMERE_WRITE_DESKTOP_ENTRY ON)
+set(TASKMERE_PROGRAM_DIR [[${TASKMERE_INSTALL_PROGRAM_DIR}]])
+set(TASKMERE_DESKTOP_TEMPLATE [[${CMAKE_SOURCE_DIR}/packaging/taskmere.desktop.in]])
+include([[${CMAKE_CURRENT_LIST_FILE}]])
+")

@@ -1,0 +1,19 @@
+#!/bin/sh
+# End-to-end tests: starts Taskmere on a private X server (Xvfb on a free
+# display, openbox as window manager) and drives it with real key presses and
+# mouse clicks. Screenshots of every window go to build/e2e-screenshots.
+# Usage: scripts/test-e2e.sh [BUILD_DIR] [-k NAME_PART]...
+set -eu
+cd "$(dirname "$0")/.."
+build=build
+case "${1:-}" in
+    -*|"") ;;
+    *) build=$1; shift ;;
+esac
+for tool in Xvfb openbox xdotool xwd xwininfo xprop pdftotext desktop-file-validate python3; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "test-e2e: $tool is missing; run ./scripts/setup.sh" >&2
+        exit 2
+    fi
+done
+exec python3 tests/e2e/run_e2e.py "$build" "$build/e2e-screenshots" "$@"
