@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -27,6 +28,23 @@ void Main()
     (new frmProjects)->show();
 }
 
+// For start-up timing only (taskmere-bench): with TASKMERE_QUIT_WHEN_SHOWN
+// set, the program quits once its first window has been painted. A zero
+// timer right after show() is not enough: it can fire before the first paint.
+class QuitWhenPainted final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            // Queued, so the paint under way finishes first.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,6 +60,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Taskmere"));
     Q_INIT_RESOURCE(taskmere);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    QuitWhenPainted quitWhenPainted;
+    if (qEnvironmentVariableIsSet("TASKMERE_QUIT_WHEN_SHOWN"))
+        app.installEventFilter(&quitWhenPainted);
     Main();
     return app.exec();
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The child side of the memory figure: opens an empty project in a shown
+// window, notes the resident size, opens the project with the Open command,
+// paints it and prints "<resident KiB> <peak resident KiB>" on stdout.
+int RunMemoryProbe(const QString &emptyPath, const QString &path);

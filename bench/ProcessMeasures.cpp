@@ -1,0 +1,74 @@
+#include "ProcessMeasures.h"
+
+#include "BenchFailure.h"
+#include "Timing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace ProcessMeasures {
+
+namespace {
+
+constexpr int ChildTimeoutMs = 60000;
+
+// The child's standard output; its messages go to the benchmark's own stderr.
+QByteArray runToEnd(QProcess &process)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForFinished(ChildTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        FailBench(QStringLiteral("%1 did not end within %2 s").arg(process.program()).arg(ChildTimeoutMs / 1000));
+    }
+    const QByteArray output = process.readAll();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        FailBench(QStringLiteral("%1 failed (exit %2)").arg(process.program()).arg(process.exitCode()));
+    return output;
+}
+
+} // namespace
+
+QString CopyIntoOwnFolder(const QString &program, const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(QFileInfo(program).fileName());
+    QFile::remove(copy);
+    if (!QFile::copy(program, copy))
+        FailBench(QStringLiteral("could not copy %1 to %2").arg(program, folder));
+    return copy;
+}
+
+double StartupMs(const QString &program)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TASKMERE_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    const Timing::Clock::time_point start = Timing::Clock::now();
+    runToEnd(process);
+    return Timing::msBetween(start, Timing::Clock::now());
+}
+
+MemorySample MemoryKiB(const QString &emptyPath, const QString &path)
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments({QStringLiteral("--memory"), emptyPath, path});
+    const QList<QByteArray> fields = runToEnd(process).trimmed().split(' ');
+    bool baseOk = false;
+    bool peakOk = false;
+    const MemorySample sample{fields.value(0).toLongLong(&baseOk), fields.value(1).toLongLong(&peakOk)};
+    if (!baseOk || !peakOk)
+        FailBench(QStringLiteral("the memory probe gave no figures"));
+    return sample;
+}
+
+} // namespace ProcessMeasures

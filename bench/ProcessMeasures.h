@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Figures that need a process of their own: start-up, and memory, where an
+// earlier run in the same process would pollute the peak.
+namespace ProcessMeasures {
+
+// Copies a program into a folder of its own (Taskmere makes its Projects
+// folder beside itself) and gives the copy's path.
+QString CopyIntoOwnFolder(const QString &program, const QString &folder);
+
+// Wall-clock from starting the program until it has shown and painted its
+// first window and quit (it quits so when TASKMERE_QUIT_WHEN_SHOWN is set).
+double StartupMs(const QString &program);
+
+struct MemorySample
+{
+    qint64 baseKiB; // resident with an empty project open
+    qint64 peakKiB; // peak resident while opening and painting the project
+};
+// Runs this benchmark in its memory mode in a child process.
+MemorySample MemoryKiB(const QString &emptyPath, const QString &path);
+
+} // namespace ProcessMeasures

@@ -1,0 +1,156 @@
+#include "Report.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The targets are judged on the largest project; linearity against the one
+// ten times smaller.
+constexpr int TargetTasks = 100000;
+constexpr int LinearityTasks = 10000;
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 3 : 1);
+}
+
+QString ratio(double value)
+{
+    return QString::number(value, 'f', 2) + QLatin1Char('x');
+}
+
+QString percent(double value)
+{
+    return QString::number(value * 100, 'f', 3) + QLatin1Char('%');
+}
+
+QString microsPerTask(double msValue, int tasks)
+{
+    return tasks ? QString::number(msValue * 1000 / tasks, 'f', 3) : QString();
+}
+
+void printRow(const QString &name, const std::vector<SizeFigures> &sizes, const std::function<QString(const SizeFigures &)> &cell)
+{
+    QStringList cells{name};
+    for (const SizeFigures &size : sizes)
+        cells.append(cell(size));
+    std::printf("| %s |\n", qPrintable(cells.join(QStringLiteral(" | "))));
+}
+
+// Other work on the machine inflates wall-clock medians; the reader should know.
+void printConditions()
+{
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("unknown");
+    std::printf("Machine: %d logical CPUs, load average %s at the end of the run; wall-clock medians.\n\n",
+                QThread::idealThreadCount(), load.constData());
+}
+
+void printTable(const Figures &figures)
+{
+    const std::vector<SizeFigures> &sizes = figures.sizes;
+    QStringList header{QStringLiteral("figure (median)")};
+    QStringList rule{QStringLiteral("---")};
+    for (const SizeFigures &size : sizes) {
+        header.append(QStringLiteral("%L1 tasks").arg(size.tasks));
+        rule.append(QStringLiteral("---:"));
+    }
+    std::printf("| %s |\n|%s|\n", qPrintable(header.join(QStringLiteral(" | "))), qPrintable(rule.join(QLatin1Char('|'))));
+
+    printRow(QStringLiteral("file size (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.fileBytes / 1024.0, 'f', 0); });
+    printRow(QStringLiteral("floor parse: pugixml load_buffer (ms)"), sizes, [](const SizeFigures &s) { return ms(s.floorParse); });
+    printRow(QStringLiteral("open: LoadProject (ms)"), sizes, [](const SizeFigures &s) { return ms(s.open); });
+    printRow(QStringLiteral("open / floor parse"), sizes, [](const SizeFigures &s) { return ratio(s.open / s.floorParse); });
+    printRow(QStringLiteral("open per task (µs)"), sizes, [](const SizeFigures &s) { return microsPerTask(s.open, s.tasks); });
+    printRow(QStringLiteral("Open command to first paint, shown window (ms)"), sizes, [](const SizeFigures &s) { return ms(s.openPainted); });
+    printRow(QStringLiteral("floor serialise: pugixml save to memory (ms)"), sizes, [](const SizeFigures &s) { return ms(s.floorSerialise); });
+    printRow(QStringLiteral("plain write: write() + close, no sync (ms)"), sizes, [](const SizeFigures &s) { return ms(s.plainWrite); });
+    printRow(QStringLiteral("save: SaveToFile (ms)"), sizes, [](const SizeFigures &s) { return ms(s.save); });
+    printRow(QStringLiteral("QSaveFile write + commit of the same bytes (ms)"), sizes, [](const SizeFigures &s) { return ms(s.saveFileCommit); });
+    printRow(QStringLiteral("folder fsync after that commit (ms)"), sizes, [](const SizeFigures &s) { return ms(s.folderSync); });
+    printRow(QStringLiteral("file data fsync of the same bytes (ms)"), sizes, [](const SizeFigures &s) { return ms(s.fileSync); });
+    printRow(QStringLiteral("save less folder fsync (ms)"), sizes, [](const SizeFigures &s) { return ms(s.saveLessFolderSync()); });
+    printRow(QStringLiteral("save less folder fsync / (floor serialise + plain write)"), sizes,
+             [](const SizeFigures &s) { return ratio(s.saveLessFolderSync() / (s.floorSerialise + s.plainWrite)); });
+    printRow(QStringLiteral("save less both fsyncs / (floor serialise + plain write)"), sizes,
+             [](const SizeFigures &s) { return ratio((s.saveLessFolderSync() - s.fileSync) / (s.floorSerialise + s.plainWrite)); });
+    printRow(QStringLiteral("save less folder fsync, per task (µs)"), sizes,
+             [](const SizeFigures &s) { return microsPerTask(s.saveLessFolderSync(), s.tasks); });
+    printRow(QStringLiteral("tick: Space on a row, CheckClicked (ms)"), sizes, [](const SizeFigures &s) { return ms(s.tick); });
+    printRow(QStringLiteral("tick / open"), sizes, [](const SizeFigures &s) { return percent(s.tick / s.open); });
+    printRow(QStringLiteral("add: task dialog Save click (ms)"), sizes, [](const SizeFigures &s) { return ms(s.add); });
+    printRow(QStringLiteral("add / open"), sizes, [](const SizeFigures &s) { return percent(s.add / s.open); });
+    printRow(QStringLiteral("remove half: click, question polled every 1 ms (ms)"), sizes, [](const SizeFigures &s) { return ms(s.removePolled); });
+    printRow(QStringLiteral("remove half: click, question answered when shown (ms)"), sizes, [](const SizeFigures &s) { return ms(s.removeAtOnce); });
+    printRow(QStringLiteral("the question alone, polled every 1 ms (ms)"), sizes, [](const SizeFigures &s) { return ms(s.questionPolled); });
+    printRow(QStringLiteral("the question alone, answered when shown (ms)"), sizes, [](const SizeFigures &s) { return ms(s.questionAtOnce); });
+    printRow(QStringLiteral("remove half less the question, derived (ms)"), sizes, [](const SizeFigures &s) { return ms(s.removeWithoutQuestion()); });
+    printRow(QStringLiteral("remove half, polled question / open"), sizes, [](const SizeFigures &s) { return ratio(s.removePolled / s.open); });
+    printRow(QStringLiteral("remove half, question answered when shown, per removed task (µs)"), sizes,
+             [](const SizeFigures &s) { return microsPerTask(s.removeAtOnce, s.tasks / 2); });
+    printRow(QStringLiteral("memory added by the open project (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.memoryAddedKiB); });
+    printRow(QStringLiteral("memory added / file size"), sizes,
+             [](const SizeFigures &s) { return ratio(s.memoryAddedKiB * 1024.0 / s.fileBytes); });
+
+    std::printf("\n| start-up: process start to exit once the first window is painted (median) | ms |\n|---|---:|\n");
+    std::printf("| taskmere | %s |\n| bare-window (one empty QWidget) | %s |\n| taskmere / bare-window | %s |\n\n",
+                qPrintable(ms(figures.startupTaskmere)), qPrintable(ms(figures.startupBare)),
+                qPrintable(ratio(figures.startupTaskmere / figures.startupBare)));
+}
+
+const SizeFigures *sizeWith(const Figures &figures, int tasks)
+{
+    for (const SizeFigures &size : figures.sizes) {
+        if (size.tasks == tasks)
+            return &size;
+    }
+    return nullptr;
+}
+
+bool printTarget(const char *name, double value, double limit, const std::function<QString(double)> &format)
+{
+    const bool ok = value <= limit;
+    std::printf("target %s: %s (limit %s) %s\n", name, qPrintable(format(value)), qPrintable(format(limit)), ok ? "ok" : "FAIL");
+    return ok;
+}
+
+// Time per task at the large size over time per task at the smaller one.
+double perTaskGrowth(double large, double small)
+{
+    return (large / TargetTasks) / (small / LinearityTasks);
+}
+
+} // namespace
+
+bool PrintReport(const Figures &figures)
+{
+    printConditions();
+    printTable(figures);
+    const SizeFigures *large = sizeWith(figures, TargetTasks);
+    const SizeFigures *small = sizeWith(figures, LinearityTasks);
+    if (!large || !small) {
+        std::printf("target all: not measured (limit %d and %d tasks) FAIL\n", TargetTasks, LinearityTasks);
+        return false;
+    }
+    const SizeFigures &l = *large;
+    const SizeFigures &s = *small;
+    bool ok = true;
+    ok &= printTarget("open-vs-floor-parse", l.open / l.floorParse, 1.5, ratio);
+    ok &= printTarget("save-less-folder-sync-vs-floor", l.saveLessFolderSync() / (l.floorSerialise + l.plainWrite), 1.3, ratio);
+    ok &= printTarget("tick-vs-open", l.tick / l.open, 0.01, percent);
+    ok &= printTarget("add-vs-open", l.add / l.open, 0.01, percent);
+    ok &= printTarget("remove-half-vs-open", l.removePolled / l.open, 0.5, ratio);
+    ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.2, ratio);
+    ok &= printTarget("memory-vs-file-size", l.memoryAddedKiB * 1024.0 / l.fileBytes, 4, ratio);
+    ok &= printTarget("open-linear", perTaskGrowth(l.open, s.open), 1.5, ratio);
+    ok &= printTarget("save-linear", perTaskGrowth(l.saveLessFolderSync(), s.saveLessFolderSync()), 1.5, ratio);
+    // The question's fixed cost would hide growth in the removal itself, so
+    // linearity takes the figure with the question answered as soon as shown.
+    ok &= printTarget("remove-half-linear", perTaskGrowth(l.removeAtOnce, s.removeAtOnce), 1.5, ratio);
+    return ok;
+}

@@ -1,0 +1,46 @@
+// taskmere-bench: times the program's own load, save, tick, add and remove
+// paths on generated projects against what pugixml and the system calls
+// alone take, its start-up against a bare Qt window, and its memory against
+// the file size; prints a table and one line per target. Exit status 0 when
+// every target holds, 1 when one fails, 2 when a step could not be measured.
+#include "BenchSuite.h"
+#include "MemoryProbe.h"
+#include "Report.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform warns on every window it shows that it cannot pass
+// size hints on; that says nothing about the program.
+void dropOffscreenNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message != QLatin1String("This plugin does not support propagateSizeHints()"))
+        qtHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The figures are the program's own work, not a display server's.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(dropOffscreenNoise);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(taskmere);
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
+        return RunMemoryProbe(arguments.at(2), arguments.at(3));
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: taskmere-bench\n"
+                             "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
+        return 2;
+    }
+    return PrintReport(RunBenchSuite({1000, 10000, 100000})) ? 0 : 1;
+}
