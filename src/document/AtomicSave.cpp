@@ -57,12 +57,18 @@ Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevi
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so every write meets the disk here and its failure is seen:
+    // commit() would flush a buffered rest itself, ignore a failure of that
+    // flush and rename the short file over the project.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Result::failure(FileProblem(QStringLiteral("save"), path, file.errorString()));
-    if (!writeContent(file) && file.error() == QFileDevice::NoError)
+    if (!writeContent(file)) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                    : QStringLiteral("The project could not be written");
         file.cancelWriting();
-    // A failed write discards the temporary file; the reason is only reliable
-    // once commit has run.
+        file.commit(); // discards the temporary file
+        return Result::failure(FileProblem(QStringLiteral("save"), path, reason));
+    }
     if (!file.commit())
         return Result::failure(FileProblem(QStringLiteral("save"), path, file.errorString()));
     syncFolderOf(path);

@@ -69,31 +69,68 @@ QString taskLabel(qsizetype position)
     return QStringLiteral("Task %1").arg(position + 1);
 }
 
+constexpr unsigned DescriptionBit = 1, DetailsBit = 2, DoneBit = 4, TaskIdBit = 8;
+
+// Which of the four task attributes a name is, or 0 for any other name.
+unsigned taskAttributeOf(const char *name)
+{
+    switch (name[0]) {
+    case 'D':
+        if (name[1] == 'e')
+            return std::strcmp(name, ProjectFormat::Description) == 0 ? DescriptionBit
+                   : std::strcmp(name, ProjectFormat::Details) == 0   ? DetailsBit
+                                                                       : 0;
+        return std::strcmp(name, ProjectFormat::Done) == 0 ? DoneBit : 0;
+    case 'T':
+        return std::strcmp(name, ProjectFormat::TaskID) == 0 ? TaskIdBit : 0;
+    default:
+        return 0;
+    }
+}
+
+// One pass over a task's attributes: repeats among the four known names show
+// in a bit mask, so only a task with other names needs the pairwise search.
 void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, ValidatedTree &tree)
 {
+    unsigned seen = 0;
+    bool repeatedKnown = false;
+    bool otherNames = false;
+    const char *done = nullptr;
+    const char *taskId = nullptr;
+    for (pugi::xml_attribute attribute = task.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const unsigned known = taskAttributeOf(attribute.name());
+        if (!known) {
+            otherNames = true;
+            continue;
+        }
+        repeatedKnown |= (seen & known) != 0;
+        seen |= known;
+        if (known == DoneBit && !done)
+            done = attribute.value();
+        else if (known == TaskIdBit && !taskId)
+            taskId = attribute.value();
+    }
     QString repeated;
-    if (holdsRepeatedAttribute(task, &repeated))
+    if ((repeatedKnown || otherNames) && holdsRepeatedAttribute(task, &repeated))
         faults.add(QStringLiteral("%1 holds the attribute %2 twice").arg(taskLabel(position), repeated), task);
     if (task.first_child())
         faults.add(QStringLiteral("%1 holds content of its own; a task holds only attributes").arg(taskLabel(position)),
                    task);
 
-    const pugi::xml_attribute done = task.attribute(ProjectFormat::Done);
     if (!done)
         faults.add(QStringLiteral("%1 has no Done mark").arg(taskLabel(position)), task);
-    else if (!ParseWholeNumber(done.value(), std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()))
-        faults.add(QStringLiteral("%1 has the Done mark %2, which is not a whole number").arg(taskLabel(position), shown(done.value())),
+    else if (!ParseDoneMark(done))
+        faults.add(QStringLiteral("%1 has the Done mark %2, which is not a whole number").arg(taskLabel(position), shown(done)),
                    task);
 
-    const pugi::xml_attribute idAttribute = task.attribute(ProjectFormat::TaskID);
     qint32 id = 0;
-    if (!idAttribute) {
+    if (!taskId) {
         faults.add(QStringLiteral("%1 has no TaskID").arg(taskLabel(position)), task);
-    } else if (const auto parsed = ParseTaskId(idAttribute.value())) {
+    } else if (const auto parsed = ParseTaskId(taskId)) {
         id = *parsed;
     } else {
         faults.add(QStringLiteral("%1 has the TaskID %2, which is not a whole number from 1 to 2147483647")
-                       .arg(taskLabel(position), shown(idAttribute.value())),
+                       .arg(taskLabel(position), shown(taskId)),
                    task);
     }
     if (!tree.tasks.empty() && id <= tree.tasks.back().id)
@@ -161,6 +198,10 @@ ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buf
     if (holdsRepeatedAttribute(root, &repeated))
         faults.add(QStringLiteral("The project element holds the attribute %1 twice").arg(repeated), root);
 
+    std::size_t children = 0;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+        ++children;
+    tree.tasks.reserve(children);
     qsizetype position = 0;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element)
@@ -203,6 +244,16 @@ std::optional<qint64> ParseWholeNumber(const char *text, qint64 min, qint64 max)
     if (value < min || value > max)
         return std::nullopt;
     return value;
+}
+
+std::optional<qint16> ParseDoneMark(const char *text)
+{
+    // Fast path for the "0" and "1" the program writes.
+    if ((text[0] == '0' || text[0] == '1') && text[1] == '\0')
+        return qint16(text[0] - '0');
+    if (const auto parsed = ParseWholeNumber(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()))
+        return qint16(*parsed);
+    return std::nullopt;
 }
 
 std::optional<qint32> ParseTaskId(const char *text)
@@ -266,6 +317,40 @@ qsizetype FirstInvalidUtf8(const char *data, qsizetype size)
                 return i;
         }
         i += length;
+    }
+    return -1;
+}
+
+qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
+{
+    // memchr finds the few places worth a look at memory speed.
+    if (const void *nul = std::memchr(data, '\0', size_t(size)))
+        return static_cast<const char *>(nul) - data;
+    const char *end = data + size;
+    for (const char *amp = data; (amp = static_cast<const char *>(std::memchr(amp, '&', size_t(end - amp)))); ++amp) {
+        const char *p = amp + 1;
+        if (p >= end || *p != '#')
+            continue;
+        const bool hex = ++p < end && *p == 'x';
+        if (hex)
+            ++p;
+        const char *firstDigit = p;
+        char32_t code = 0;
+        for (; p < end; ++p) {
+            int digit;
+            if (*p >= '0' && *p <= '9')
+                digit = *p - '0';
+            else if (hex && *p >= 'a' && *p <= 'f')
+                digit = *p - 'a' + 10;
+            else if (hex && *p >= 'A' && *p <= 'F')
+                digit = *p - 'A' + 10;
+            else
+                break;
+            // Anything past U+10FFFF is refused alike; stop growing there.
+            code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+        }
+        if (p > firstDigit && p < end && *p == ';' && (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
+            return amp - data;
     }
     return -1;
 }

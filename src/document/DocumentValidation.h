@@ -31,8 +31,15 @@ ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buf
 // an optional sign, digits (leading zeros allowed, so "007" is 7).
 std::optional<qint64> ParseWholeNumber(const char *text, qint64 min, qint64 max);
 std::optional<qint32> ParseTaskId(const char *text);
+// A Done mark: a whole number that fits 16 bits; 1 means done.
+std::optional<qint16> ParseDoneMark(const char *text);
 
 // Offset of the first byte that breaks UTF-8, or -1 when the text is valid.
 qsizetype FirstInvalidUtf8(const char *data, qsizetype size);
+// Offset of the first NUL byte, or of the first character reference to NUL,
+// a surrogate or a number past U+10FFFF, or -1 when there is none. XML allows
+// none of them, and pugixml would cut a value at the NUL or keep bytes that
+// are not UTF-8, which a save would write into a file that no longer opens.
+qsizetype FirstForbiddenCharacter(const char *data, qsizetype size);
 // 1-based line of a byte offset in a text.
 int LineOfOffset(const char *text, qsizetype offset);

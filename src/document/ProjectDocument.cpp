@@ -21,8 +21,16 @@ public:
     explicit DeviceWriter(QIODevice &device) : m_device(device) {}
     void write(const void *data, size_t size) override
     {
-        if (m_ok)
-            m_ok = m_device.write(static_cast<const char *>(data), qint64(size)) == qint64(size);
+        // The rest of a short write is written again, so that a full disk
+        // answers with its reason instead of a silent short count.
+        auto *rest = static_cast<const char *>(data);
+        qint64 left = qint64(size);
+        while (m_ok && left > 0) {
+            const qint64 written = m_device.write(rest, left);
+            m_ok = written > 0;
+            rest += written;
+            left -= written;
+        }
     }
     bool ok() const { return m_ok; }
 
@@ -135,6 +143,13 @@ Result ProjectDocument::readAndParse(const QString &path)
         return Result::failure(openProblem(path, QStringLiteral("It is not UTF-8 text: an invalid byte stands on line %1.").arg(line)));
     }
 
+    const qsizetype forbidden = FirstForbiddenCharacter(buffer, got);
+    if (forbidden >= 0) {
+        const int line = LineOfOffset(buffer, forbidden);
+        pugi::get_memory_deallocation_function()(buffer);
+        return Result::failure(openProblem(path, QStringLiteral("It holds a character that XML does not allow, on line %1.").arg(line)));
+    }
+
     const pugi::xml_parse_result parsed =
         m_xml.load_buffer_inplace_own(buffer, size_t(got), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
@@ -211,7 +226,16 @@ void ProjectDocument::RemoveTasks(std::span<const qint32> taskIds)
     if (taskIds.empty())
         return;
     std::vector<char> doomed(m_tasks.size(), 0);
-    if (m_idsAscending) {
+    if (m_idsAscending && std::is_sorted(taskIds.begin(), taskIds.end())) {
+        // Both run in ascending order: one walk over the two together.
+        std::size_t slot = 0;
+        for (const qint32 id : taskIds) {
+            while (slot < m_tasks.size() && m_tasks[slot].id < id)
+                ++slot;
+            if (slot < m_tasks.size() && m_tasks[slot].id == id)
+                doomed[slot] = 1;
+        }
+    } else if (m_idsAscending) {
         for (const qint32 id : taskIds) {
             if (const std::ptrdiff_t slot = slotOfId(id); slot >= 0)
                 doomed[std::size_t(slot)] = 1;

@@ -4,7 +4,10 @@
 #include "document/Result.h"
 #include "document/TaskElement.h"
 
+#include "document/ProjectFormat.h"
+
 #include <QString>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,6 +49,18 @@ public:
     // Ids that no task has are ignored.
     void RemoveTasks(std::span<const qint32> taskIds);
 
+    // What the task list shows of a task.
+    struct TaskRow
+    {
+        const char *description; // UTF-8, valid until the task changes
+        qint32 taskId;
+        bool done;
+    };
+    // Calls visit(const TaskRow &) for every task in order, reading each
+    // task's attributes in one pass.
+    template <typename Visit>
+    void VisitTaskRows(Visit &&visit) const;
+
     // The root's NextTaskID as a number, when it holds one.
     std::optional<qint32> NextTaskID() const;
     // Refuses a new task when the id counter cannot grow any further.
@@ -66,3 +81,22 @@ private:
     std::vector<IndexedTask> m_tasks;
     bool m_idsAscending = true;
 };
+
+template <typename Visit>
+void ProjectDocument::VisitTaskRows(Visit &&visit) const
+{
+    for (const IndexedTask &task : m_tasks) {
+        TaskRow row{"", task.id, false};
+        for (pugi::xml_attribute attribute = pugi::xml_node(task.node).first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const char *name = attribute.name();
+            if (name[0] != 'D')
+                continue;
+            if (std::strcmp(name, ProjectFormat::Description) == 0)
+                row.description = attribute.value();
+            else if (std::strcmp(name, ProjectFormat::Done) == 0)
+                row.done = ParseDoneMark(attribute.value()) == 1;
+        }
+        visit(row);
+    }
+}

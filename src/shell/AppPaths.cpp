@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -63,6 +69,40 @@ QStringList FindFiles(const QString &folder, const QString &pattern)
     for (const QString &name : names)
         paths.append(prefix + name);
     return paths;
+}
+
+QStringList UndecodableFileNames(const QString &folder, const QString &pattern)
+{
+    QStringList names;
+#ifdef Q_OS_UNIX
+    const QRegularExpression matches(QRegularExpression::wildcardToRegularExpression(pattern),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QByteArray prefix = QFile::encodeName(withTrailingSeparator(folder));
+    DIR *dir = ::opendir(prefix.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (QString::fromUtf8(raw).toUtf8() == raw)
+            continue; // listed by FindFiles already
+        struct stat status {};
+        if (::stat((prefix + raw).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        QString shown;
+        for (const char c : raw) {
+            const auto byte = static_cast<unsigned char>(c);
+            shown += byte < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + QString::number(byte, 16).toUpper();
+        }
+        if (matches.match(shown).hasMatch())
+            names.append(shown);
+    }
+    ::closedir(dir);
+    names.sort(Qt::CaseInsensitive);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(pattern);
+#endif
+    return names;
 }
 
 void MakeFolder(const QString &folder)

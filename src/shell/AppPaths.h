@@ -21,6 +21,11 @@ QString FileNameOf(const QString &path);
 // without regard to case. Empty when the folder is missing.
 QStringList FindFiles(const QString &folder, const QString &pattern);
 
+// Names of the files in one folder that match the pattern but are not valid
+// UTF-8: Qt leaves them out of every listing and cannot open them, so callers
+// show them to keep them in sight. Each byte outside ASCII reads \xNN.
+QStringList UndecodableFileNames(const QString &folder, const QString &pattern);
+
 // Creates one folder (not its parents); failures are ignored.
 void MakeFolder(const QString &folder);
 

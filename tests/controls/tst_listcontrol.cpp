@@ -3,8 +3,9 @@
 #include <QAccessible>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QHeaderView>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 using Kind = ListControl::Kind;
 using RowList = QList<int>;
@@ -14,9 +15,9 @@ namespace {
 
 const QString kProjectsTitle = QStringLiteral("Available Projects (Double Click to Open)");
 
-QTreeView *viewOf(const ListControl &list)
+QTableView *viewOf(const ListControl &list)
 {
-    return list.findChild<QTreeView *>();
+    return list.findChild<QTableView *>();
 }
 
 RowList asList(const std::vector<int> &rows)
@@ -36,7 +37,7 @@ void fillTasks(ListControl &list, int count)
 
 void selectRows(const ListControl &list, const RowRanges &ranges)
 {
-    QTreeView *view = viewOf(list);
+    QTableView *view = viewOf(list);
     QItemSelection selection;
     for (const auto &[top, bottom] : ranges)
         selection.select(view->model()->index(top, 0), view->model()->index(bottom, 0));
@@ -108,8 +109,8 @@ void TestListControl::addRowSplitsAtTheFirstBars()
 void TestListControl::kindsHaveTheirColumns()
 {
     ListControl tasks(Kind::Tasks, QString());
-    QTreeView *taskView = viewOf(tasks);
-    QVERIFY(!taskView->isHeaderHidden());
+    QTableView *taskView = viewOf(tasks);
+    QVERIFY(!taskView->horizontalHeader()->isHidden());
     QCOMPARE(taskView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Done"));
     QCOMPARE(taskView->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Description"));
     QCOMPARE(tasks.ColumnWidth(1), 75);
@@ -119,8 +120,8 @@ void TestListControl::kindsHaveTheirColumns()
     QVERIFY(tasks.findChild<QLabel *>() == nullptr);
 
     ListControl projects(Kind::Projects, kProjectsTitle);
-    QTreeView *projectView = viewOf(projects);
-    QVERIFY(projectView->isHeaderHidden());
+    QTableView *projectView = viewOf(projects);
+    QVERIFY(projectView->horizontalHeader()->isHidden());
     QCOMPARE(projectView->model()->columnCount(), 1);
     QCOMPARE(projectView->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(projectView->accessibleName(), kProjectsTitle);

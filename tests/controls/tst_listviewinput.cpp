@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 #include <memory>
 
@@ -59,7 +59,7 @@ private:
     void makeCurrent(int row, int column);
 
     std::unique_ptr<ListControl> m_list;
-    QTreeView *m_view = nullptr;
+    QTableView *m_view = nullptr;
     CheckClicks m_checkClicks;
 };
 
@@ -76,7 +76,7 @@ void TestListViewInput::init()
     m_list->resize(700, 400);
     m_list->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
-    m_view = m_list->findChild<QTreeView *>();
+    m_view = m_list->findChild<QTableView *>();
     QVERIFY(m_view);
 }
 
@@ -216,12 +216,14 @@ void TestListViewInput::doubleClicks_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<RowList>("reported");
     QTest::addColumn<CheckClicks>("checkClicks");
+    QTest::addColumn<int>("checkedAfter");
 
-    QTest::newRow("description") << Spot::Description << 2 << RowList{2} << CheckClicks{};
-    QTest::newRow("beside the box") << Spot::BesideCheckBox << 3 << RowList{3} << CheckClicks{};
-    QTest::newRow("below the last row") << Spot::BelowLastRow << -1 << RowList{-1} << CheckClicks{};
-    // Each of its clicks toggles the box and is reported; that is all it does.
-    QTest::newRow("check box") << Spot::CheckBox << 1 << RowList{} << CheckClicks{{1, 0}, {1, 1}};
+    QTest::newRow("description") << Spot::Description << 2 << RowList{2} << CheckClicks{} << 2;
+    QTest::newRow("beside the box") << Spot::BesideCheckBox << 3 << RowList{3} << CheckClicks{} << 2;
+    QTest::newRow("below the last row") << Spot::BelowLastRow << -1 << RowList{-1} << CheckClicks{} << 2;
+    // The table takes the second click as part of the double click: one
+    // reported toggle and no row double click.
+    QTest::newRow("check box") << Spot::CheckBox << 1 << RowList{} << CheckClicks{{1, 0}} << 1;
 }
 
 void TestListViewInput::doubleClicks()
@@ -230,6 +232,7 @@ void TestListViewInput::doubleClicks()
     QFETCH(int, row);
     QFETCH(RowList, reported);
     QFETCH(CheckClicks, checkClicks);
+    QFETCH(int, checkedAfter);
 
     QSignalSpy doubleClicked(m_list.get(), &ListControl::RowDoubleClicked);
     doubleClick(m_view->viewport(), pointAt(spot, qMax(row, 0)));
@@ -239,7 +242,7 @@ void TestListViewInput::doubleClicks()
         seen.append(arguments.at(0).toInt());
     QCOMPARE(seen, reported);
     QCOMPARE(m_checkClicks, checkClicks);
-    QCOMPARE(m_list->CheckedRowCount(), 2);
+    QCOMPARE(m_list->CheckedRowCount(), checkedAfter);
     // The first click has made the row current.
     if (!reported.isEmpty() && row >= 0)
         QCOMPARE(m_list->CurrentRow(), row);

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 namespace F = ProjectFormat;
 using Button = QMessageBox::StandardButton;
@@ -97,7 +97,7 @@ frmProject *TestProjectCommands::openGardenPlan()
 
 void TestProjectCommands::tick(frmProject *window, int row)
 {
-    QTreeView *view = window->lstProjects->findChild<QTreeView *>();
+    QTableView *view = window->lstProjects->findChild<QTableView *>();
     view->setCurrentIndex(view->model()->index(row, 1));
     QTest::keyClick(view, Qt::Key_Space);
 }

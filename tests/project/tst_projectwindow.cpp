@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 namespace F = ProjectFormat;
 
@@ -35,7 +35,7 @@ private slots:
 
 private:
     frmProject *openProject(const QString &path);
-    QTreeView *view(frmProject *window) { return window->lstProjects->findChild<QTreeView *>(); }
+    QTableView *view(frmProject *window) { return window->lstProjects->findChild<QTableView *>(); }
 
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
 };
@@ -111,7 +111,7 @@ void TestProjectWindow::tickingUpdatesDocumentProgressAndCaption()
     QCOMPARE(window->ProgressText(), QStringLiteral("Garden Plan Progress (0/10 - 0%)"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
 
-    QTreeView *tree = view(window);
+    QTableView *tree = view(window);
     tree->setCurrentIndex(tree->model()->index(0, 1));
     QTest::keyClick(tree, Qt::Key_Space);
     const TaskElement first = window->ReturnTaskID(1);
@@ -155,7 +155,7 @@ void TestProjectWindow::activationDoesNotReload()
 {
     QVERIFY(CreateProject(QStringLiteral("Stay"), true));
     frmProject *window = openProject(ProjectFilePath("Stay"));
-    QTreeView *tree = view(window);
+    QTableView *tree = view(window);
     tree->setCurrentIndex(tree->model()->index(2, 0));
     QTest::keyClick(tree, Qt::Key_Space);
     QVERIFY(window->IsProjectDirty());

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 namespace F = ProjectFormat;
 
@@ -74,7 +74,7 @@ frmProject *TestRemovePrint::openProject(const QString &name, int tasks)
 
 void TestRemovePrint::select(frmProject *window, const QList<int> &rows, int current)
 {
-    auto *view = window->lstProjects->findChild<QTreeView *>();
+    auto *view = window->lstProjects->findChild<QTableView *>();
     QItemSelectionModel *selection = view->selectionModel();
     selection->clearSelection();
     if (current >= 0)

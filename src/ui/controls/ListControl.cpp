@@ -33,7 +33,7 @@ ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
     if (kind == Kind::Tasks) {
         m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // The window's layout sizes the description column itself.
-        m_view->header()->setStretchLastSection(false);
+        m_view->setHeaderHidden(false);
         m_view->setColumnWidth(0, kDoneWidth);
         m_view->setColumnWidth(1, kDescriptionWidth);
         m_view->setAccessibleName(title.isEmpty() ? tr("Tasks") : title);
@@ -209,10 +209,10 @@ Result ListControl::PrintList(QPrinter &printer) const
     return ListPrinter(*m_model, m_printTitle, m_printSubTitle).print(printer);
 }
 
-ListControl::BulkLoad::BulkLoad(ListControl &list)
+ListControl::BulkLoad::BulkLoad(ListControl &list, int expectedRows)
     : m_list(list)
 {
-    m_list.m_model->beginBulkLoad();
+    m_list.m_model->beginBulkLoad(expectedRows);
 }
 
 ListControl::BulkLoad::~BulkLoad()

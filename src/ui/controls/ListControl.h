@@ -9,7 +9,6 @@
 #include <vector>
 
 class QPrinter;
-class QTreeView;
 class TaskListModel;
 class ListView;
 
@@ -73,7 +72,7 @@ public:
     class BulkLoad final
     {
     public:
-        explicit BulkLoad(ListControl &list);
+        explicit BulkLoad(ListControl &list, int expectedRows = 0);
         ~BulkLoad();
         BulkLoad(const BulkLoad &) = delete;
         BulkLoad &operator=(const BulkLoad &) = delete;

@@ -4,37 +4,33 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 
-namespace {
-
-// Rows a few pixels taller than their text, so neighbouring check boxes do not touch.
-class RowDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
-        return {hint.width(), hint.height() + 4};
-    }
-};
-
-} // namespace
 
 ListView::ListView(QWidget *parent)
-    : QTreeView(parent)
+    : QTableView(parent)
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
-    // Every row is one line, so the view never measures rows one by one.
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    // A flat table keeps nothing per row: every row is one line of one
+    // height, so 100,000 rows cost no layout of their own.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A few pixels above the text, so neighbouring check boxes do not touch.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setSectionsMovable(false);
-    setItemDelegate(new RowDelegate(this));
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void ListView::setHeaderHidden(bool hidden)
+{
+    horizontalHeader()->setHidden(hidden);
+    // A list without titles has one column, as wide as the list.
+    horizontalHeader()->setStretchLastSection(hidden);
 }
 
 bool ListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
@@ -43,7 +39,7 @@ bool ListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     // a double click's second release or the Space key.
     const QPersistentModelIndex cell(index);
     const QVariant stateBefore = cell.data(Qt::CheckStateRole);
-    const bool handled = QTreeView::edit(index, trigger, event);
+    const bool handled = QTableView::edit(index, trigger, event);
     if (handled && event && event->type() == QEvent::MouseButtonDblClick)
         m_checkBoxTookDoubleClick = true;
     if (cell.isValid() && cell.data(Qt::CheckStateRole) != stateBefore)
@@ -56,7 +52,7 @@ void ListView::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = currentIndex();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() != Qt::Key_Space || !current.isValid()) {
-        QTreeView::keyPressEvent(event);
+        QTableView::keyPressEvent(event);
         return;
     }
     if (modifiers == Qt::ControlModifier) {
@@ -74,14 +70,14 @@ void ListView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const int row = indexAt(event->position().toPoint()).row();
     m_checkBoxTookDoubleClick = false;
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     if (row < 0 || !m_checkBoxTookDoubleClick)
         emit RowDoubleClicked(row);
 }

@@ -153,16 +153,21 @@ void TaskListModel::eraseRows(std::span<const int> ascendingRows)
         endResetModel();
 }
 
-void TaskListModel::beginBulkLoad()
+void TaskListModel::beginBulkLoad(int expectedRows)
 {
     if (m_bulkLoadDepth++ == 0)
         beginResetModel();
+    m_rows.reserve(m_rows.size() + size_t(std::max(0, expectedRows)));
 }
 
 void TaskListModel::endBulkLoad()
 {
-    if (--m_bulkLoadDepth == 0)
-        endResetModel();
+    if (--m_bulkLoadDepth > 0)
+        return;
+    // A loaded list rarely grows much: give back what the growth left over.
+    m_rows.shrink_to_fit();
+    m_text.shrink_to_fit();
+    endResetModel();
 }
 
 QString TaskListModel::text(int row) const

@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
-#include <limits>
 #include <string>
 
 namespace {
@@ -120,19 +119,16 @@ bool frmProject::LoadProject()
 
     XMLProject = std::move(document);
     {
-        ListControl::BulkLoad bulk(*lstProjects);
+        ListControl::BulkLoad bulk(*lstProjects, XMLProject->ChildCount());
         lstProjects->Clear();
         std::string rowText;
-        for (int i = 0, count = XMLProject->ChildCount(); i < count; ++i) {
-            const TaskElement task = XMLProject->ChildAt(i);
+        XMLProject->VisitTaskRows([&](const ProjectDocument::TaskRow &task) {
             rowText.assign(1, '|');
-            rowText.append(task.RawAttributeValue(ProjectFormat::Description));
+            rowText.append(task.description);
             const int row = lstProjects->AddRow(QUtf8StringView(rowText.data(), qsizetype(rowText.size())));
-            const auto done = ParseWholeNumber(task.RawAttributeValue(ProjectFormat::Done), std::numeric_limits<qint16>::min(),
-                                               std::numeric_limits<qint16>::max());
-            lstProjects->SetCellCheck(row, 1, done == 1 ? 1 : 0);
-            lstProjects->SetRowData(row, ParseTaskId(task.RawAttributeValue(ProjectFormat::TaskID)).value_or(0));
-        }
+            lstProjects->SetCellCheck(row, 1, task.done ? 1 : 0);
+            lstProjects->SetRowData(row, task.taskId);
+        });
     }
     RefreshProgress();
     setCaption(false);

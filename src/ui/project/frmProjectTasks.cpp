@@ -53,7 +53,7 @@ void frmProject::editCurrentTask()
     frmTask dialog(*this);
     dialog.TaskNodeID = taskId;
     dialog.ShowTask(task.AttributeValue(ProjectFormat::Description), task.AttributeValue(ProjectFormat::Details),
-                    ParseWholeNumber(task.RawAttributeValue(ProjectFormat::Done), -32768, 32767) == 1 ? 1 : 0);
+                    ParseDoneMark(task.RawAttributeValue(ProjectFormat::Done)) == 1 ? 1 : 0);
     dialog.exec();
 }
 

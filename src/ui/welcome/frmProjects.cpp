@@ -1,5 +1,6 @@
 #include "ui/welcome/frmProjects.h"
 
+#include "document/AtomicSave.h"
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
 #include "document/ProjectName.h"
@@ -111,15 +112,29 @@ void frmProjects::buildControls()
 void frmProjects::ListProjects()
 {
     m_lstProjects->Clear();
-    for (const QString &path : FindFiles(ProjectsFolder(), QLatin1String("*") + QLatin1String(ProjectFormat::Extension)))
+    const QString pattern = QLatin1String("*") + QLatin1String(ProjectFormat::Extension);
+    for (const QString &path : FindFiles(ProjectsFolder(), pattern))
         m_lstProjects->AddRow(FileNameOf(path));
+    // A file whose name is not text is still listed, so it is not lost from sight.
+    m_undecodable = UndecodableFileNames(ProjectsFolder(), pattern);
+    for (const QString &name : m_undecodable)
+        m_lstProjects->AddRow(name);
 }
 
 void frmProjects::openListedProject(int row)
 {
     if (row < 0)
         return;
-    openProject(ProjectsFolder() + m_lstProjects->RowText(row));
+    const QString name = m_lstProjects->RowText(row);
+    if (m_undecodable.contains(name)) {
+        Prompts::tell(this, tr("Project Not Opened"),
+                      FileProblem(QStringLiteral("open"), ProjectsFolder() + name,
+                                  tr("Its name is not valid UTF-8 text, which Taskmere cannot open. "
+                                     "Rename the file, then open it again.")),
+                      QMessageBox::Critical);
+        return;
+    }
+    openProject(ProjectsFolder() + name);
 }
 
 void frmProjects::createProject()

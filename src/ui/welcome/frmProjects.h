@@ -26,4 +26,6 @@ private:
     QLineEdit *m_txtProjectName = nullptr;
     QCheckBox *m_chkDefault = nullptr;
     ListControl *m_lstProjects = nullptr;
+    // Listed files whose names are not UTF-8, which cannot be opened.
+    QStringList m_undecodable;
 };

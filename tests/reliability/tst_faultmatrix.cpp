@@ -1,0 +1,391 @@
+#include "ReliabilitySupport.h"
+#include "Sandbox.h"
+#include "WindowSupport.h"
+#include "document/NewProject.h"
+#include "document/ProjectFormat.h"
+#include "ui/controls/ListControl.h"
+#include "ui/project/frmProject.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTableView>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace ReliabilitySupport;
+using WindowSupport::MessageBoxAnswerer;
+using WindowSupport::windowsOf;
+
+namespace {
+
+enum class Fault { FullDisk, ReadOnlyFolder, ReadOnlyFile, BecameFolder, FolderDeleted };
+
+// Room left on a full disk, measured against the size of the save.
+enum class Room { None, Half, AllButLastBlock };
+
+const QString ProjectName = QStringLiteral("Plan");
+
+// A program folder with one way for the file system to refuse a write into
+// its projects folder, which can be switched on and off again.
+class Scene final
+{
+public:
+    explicit Scene(Fault fault) : m_fault(fault)
+    {
+        m_root = fault == Fault::FullDisk ? Sandbox::state().smallDisk : m_temp.path();
+        UseAppFolderForTesting(m_root);
+        EnsureProjectsFolder();
+    }
+    ~Scene()
+    {
+        undo();
+        if (m_fault == Fault::FullDisk)
+            QDir(ProjectsFolder()).removeRecursively();
+        UseAppFolderForTesting(QString());
+    }
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+
+    // Where a failed command must leave no trace.
+    QString root() const { return m_root; }
+    QString project() const { return ProjectFilePath(ProjectName); }
+
+    bool apply()
+    {
+        m_applied = true;
+        const QByteArray projects = QFile::encodeName(ProjectsFolder());
+        const QByteArray file = QFile::encodeName(project());
+        switch (m_fault) {
+        case Fault::FullDisk:
+            return fillDisk(0);
+        case Fault::ReadOnlyFolder:
+            return ::chmod(projects.constData(), 0555) == 0;
+        case Fault::ReadOnlyFile:
+            return ::chmod(file.constData(), 0444) == 0;
+        case Fault::BecameFolder:
+            QFile::remove(project());
+            return QDir().mkdir(project());
+        case Fault::FolderDeleted:
+            return QDir(ProjectsFolder()).removeRecursively();
+        }
+        return false;
+    }
+
+    void undo()
+    {
+        if (!m_applied)
+            return;
+        m_applied = false;
+        switch (m_fault) {
+        case Fault::FullDisk:
+            QFile::remove(filler());
+            break;
+        case Fault::ReadOnlyFolder:
+            ::chmod(QFile::encodeName(ProjectsFolder()).constData(), 0755);
+            break;
+        case Fault::ReadOnlyFile:
+            ::chmod(QFile::encodeName(project()).constData(), 0644);
+            break;
+        case Fault::BecameFolder:
+            QDir().rmdir(project());
+            break;
+        case Fault::FolderDeleted:
+            EnsureProjectsFolder();
+            break;
+        }
+    }
+
+    // The full disk with some room left, for a save that gets part way.
+    bool fillDiskLeaving(qint64 room)
+    {
+        m_applied = true;
+        return fillDisk(room);
+    }
+
+private:
+    // The filler lies beside the projects folder, so that folder's listing
+    // shows only what the program wrote.
+    QString filler() const { return m_root + QStringLiteral("/filler"); }
+
+    // Fills the disk, then frees the given room again: whole blocks first,
+    // then single bytes into what the last block left.
+    bool fillDisk(qint64 room) const
+    {
+        const int fd = ::open(QFile::encodeName(filler()).constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        qint64 filled = 0;
+        for (const qsizetype size : {block.size(), qsizetype(1)}) {
+            for (ssize_t n; (n = ::write(fd, block.constData(), size_t(size))) > 0;)
+                filled += n;
+        }
+        const bool full = errno == ENOSPC && ::ftruncate(fd, std::max<qint64>(0, filled - room)) == 0;
+        ::close(fd);
+        return full;
+    }
+
+    Fault m_fault;
+    QTemporaryDir m_temp;
+    QString m_root;
+    bool m_applied = false;
+};
+
+frmProject *openProjectWindow(const QString &path)
+{
+    auto *window = new frmProject;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->ProjectFileName = path;
+    window->show();
+    if (!QTest::qWaitForWindowActive(window))
+        window->LoadProject();
+    return window;
+}
+
+void tickFirstTask(frmProject *window)
+{
+    auto *tree = window->lstProjects->findChild<QTableView *>();
+    tree->setCurrentIndex(tree->model()->index(0, 1));
+    QTest::keyClick(tree, Qt::Key_Space);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Room)
+
+// Saving and creating projects where the file system refuses the write: the
+// user is told which file and why, and nothing on disk or in memory is lost.
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Runs before the application object, while the process has one thread.
+    static void initMain() { Sandbox::enter(); }
+
+private slots:
+    void cleanup();
+    void failedSaveKeepsEverything_data();
+    void failedSaveKeepsEverything();
+    void failedCreateKeepsTheWelcomeWindow_data();
+    void failedCreateKeepsTheWelcomeWindow();
+    void saveThatRunsOutOfRoomLeavesTheFile_data();
+    void saveThatRunsOutOfRoomLeavesTheFile();
+
+private:
+    void faults();
+    static QString whyImpossible(Fault fault);
+    void verifyProblemBox(const WindowSupport::ShownBox &box, const QString &title, const QString &path,
+                          const QString &reason);
+};
+
+void TestFaultMatrix::cleanup()
+{
+    WindowSupport::deleteAllWindows();
+}
+
+void TestFaultMatrix::faults()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << Fault::FullDisk << "No space left on device";
+    QTest::newRow("read-only folder") << Fault::ReadOnlyFolder << "Permission denied";
+    QTest::newRow("read-only file") << Fault::ReadOnlyFile << "The file is read-only";
+    QTest::newRow("path became a folder") << Fault::BecameFolder << "A folder of that name is in the way";
+    QTest::newRow("projects folder deleted") << Fault::FolderDeleted << "does not exist";
+}
+
+QString TestFaultMatrix::whyImpossible(Fault fault)
+{
+    const Sandbox::State &sandbox = Sandbox::state();
+    if (fault == Fault::FullDisk && sandbox.smallDisk.isEmpty())
+        return QStringLiteral("No small file system can be mounted here (%1).").arg(sandbox.whyNoSmallDisk);
+    if ((fault == Fault::ReadOnlyFolder || fault == Fault::ReadOnlyFile) && !sandbox.permissionsHold)
+        return QStringLiteral("File permissions do not bind this process (%1).").arg(sandbox.whyPermissionsDoNotHold);
+    return QString();
+}
+
+void TestFaultMatrix::verifyProblemBox(const WindowSupport::ShownBox &box, const QString &title, const QString &path,
+                                       const QString &reason)
+{
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+}
+
+void TestFaultMatrix::failedSaveKeepsEverything_data()
+{
+    faults();
+}
+
+void TestFaultMatrix::failedSaveKeepsEverything()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, reason);
+    if (const QString why = whyImpossible(fault); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    Scene scene(fault);
+    QVERIFY(CreateProject(ProjectName, true));
+    // A file is read-only from the start (a permission change later would
+    // count as a change by another program); the others fail while it is open.
+    if (fault == Fault::ReadOnlyFile)
+        QVERIFY(scene.apply());
+    frmProject *window = openProjectWindow(scene.project());
+    QVERIFY(window->XMLProject);
+    tickFirstTask(window);
+    QVERIFY(window->IsProjectDirty());
+    const QString dirtyCaption = window->windowTitle();
+    QVERIFY(dirtyCaption.endsWith(QLatin1Char('*')));
+    const QByteArray inMemory = window->XMLProject->ToBytes();
+    QAction *save = actionNamed(window, QStringLiteral("&Save Project"));
+    QVERIFY(save);
+
+    if (fault != Fault::ReadOnlyFile)
+        QVERIFY(scene.apply());
+    const auto onDisk = snapshot(scene.root());
+
+    // Save: one box naming the file and the reason; nothing else changes.
+    {
+        MessageBoxAnswerer answerer;
+        save->trigger();
+        VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
+        QCOMPARE(answerer.titles().join(QStringLiteral(" | ")), QStringLiteral("Project Not Saved"));
+        verifyProblemBox(answerer.shown().constFirst(), QStringLiteral("Project Not Saved"), scene.project(), reason);
+    }
+    QVERIFY(window->IsProjectDirty());
+    QCOMPARE(window->windowTitle(), dirtyCaption);
+    QCOMPARE(window->XMLProject->ToBytes(), inMemory);
+
+    // Closing, answered Yes at "Save Changes?": the save fails again, so the
+    // window must stay open with the changes.
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QVERIFY(!window->close());
+        QCOMPARE(answerer.titles().join(QStringLiteral(" | ")), QStringLiteral("Save Changes? | Project Not Saved"));
+        verifyProblemBox(answerer.shown().at(1), QStringLiteral("Project Not Saved"), scene.project(), reason);
+    }
+    QCOMPARE(windowsOf<frmProject>(), QList<frmProject *>{window});
+    QVERIFY(window->isVisible());
+    VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
+    QVERIFY(window->IsProjectDirty());
+    QCOMPARE(window->windowTitle(), dirtyCaption);
+    QCOMPARE(window->XMLProject->ToBytes(), inMemory);
+
+    // Once the file system lets it, the same document is saved whole. Making
+    // the file writable again counts as a change by another program.
+    scene.undo();
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        save->trigger();
+        const QStringList expected = fault == Fault::ReadOnlyFile ? QStringList{"File Changed?"} : QStringList();
+        QCOMPARE(answerer.titles().join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
+    }
+    QCOMPARE(TestSupport::readFile(scene.project()), inMemory);
+    QVERIFY(!window->IsProjectDirty());
+    QVERIFY(!window->windowTitle().endsWith(QLatin1Char('*')));
+    QCOMPARE(FindFiles(ProjectsFolder(), QStringLiteral("*")), QStringList{scene.project()});
+}
+
+void TestFaultMatrix::failedCreateKeepsTheWelcomeWindow_data()
+{
+    faults();
+}
+
+void TestFaultMatrix::failedCreateKeepsTheWelcomeWindow()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, reason);
+    if (const QString why = whyImpossible(fault); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    Scene scene(fault);
+    const QByteArray earlier = "<Earlier NextTaskID=\"1\"/>";
+    if (fault == Fault::ReadOnlyFile)
+        QVERIFY(TestSupport::writeFile(scene.project(), earlier));
+    auto *welcome = new frmProjects;
+    welcome->show();
+    QVERIFY(scene.apply());
+    const auto onDisk = snapshot(scene.root());
+
+    const Result created = CreateProject(ProjectName, true);
+    VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
+    QVERIFY(!created);
+    QVERIFY2(created.message().contains(QDir::toNativeSeparators(scene.project())), qPrintable(created.message()));
+    QVERIFY2(created.message().contains(reason), qPrintable(created.message()));
+
+    // The same through the welcome window, which refuses an existing file
+    // before it tries to write.
+    {
+        MessageBoxAnswerer answerer;
+        welcome->findChild<QLineEdit *>(QStringLiteral("txtProjectName"))->setText(ProjectName);
+        welcome->findChild<QPushButton *>(QStringLiteral("cmdNew"))->click();
+        QCOMPARE(answerer.shown().size(), 1);
+        if (fault == Fault::ReadOnlyFile)
+            QCOMPARE(answerer.shown().constFirst().title, QStringLiteral("Project Exists"));
+        else
+            verifyProblemBox(answerer.shown().constFirst(), QStringLiteral("Project Not Created"), scene.project(), reason);
+    }
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{welcome});
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+    VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
+    if (fault == Fault::ReadOnlyFile)
+        QCOMPARE(TestSupport::readFile(scene.project()), earlier);
+}
+
+void TestFaultMatrix::saveThatRunsOutOfRoomLeavesTheFile_data()
+{
+    // A save is written in pieces; the disk may fill before the first, in the
+    // middle, or only at the last one.
+    QTest::addColumn<int>("tasks");
+    QTest::addColumn<Room>("room");
+    QTest::newRow("small, no room") << 10 << Room::None;
+    QTest::newRow("larger, room for half") << 300 << Room::Half;
+    QTest::newRow("larger, room for all but the end") << 300 << Room::AllButLastBlock;
+}
+
+void TestFaultMatrix::saveThatRunsOutOfRoomLeavesTheFile()
+{
+    QFETCH(int, tasks);
+    QFETCH(Room, room);
+    if (const QString why = whyImpossible(Fault::FullDisk); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    Scene scene(Fault::FullDisk);
+    QVERIFY(CreateProject(ProjectName, false));
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(scene.project()));
+    for (int id = 1; id <= tasks; ++id) {
+        TaskElement task = document.NewChild(ProjectFormat::TaskTag, QString());
+        task.AddAttribute(ProjectFormat::Description, QStringLiteral("A task with a description of some length"));
+        task.AddAttribute(ProjectFormat::Details, QString());
+        task.AddAttribute(ProjectFormat::Done, QStringLiteral("0"));
+        task.AddAttribute(ProjectFormat::TaskID, QString::number(id));
+    }
+    document.Root().RemoveAttribute(ProjectFormat::NextTaskID);
+    document.Root().AddAttribute(ProjectFormat::NextTaskID, QString::number(tasks + 1));
+    const qint64 size = document.ToBytes().size();
+    QVERIFY2(size < 48 * 1024, "the project must fit the small disk when it is empty");
+    constexpr qint64 Block = 4096;
+    const qint64 left = room == Room::None ? 0 : room == Room::Half ? size / 2 : (size - 1) / Block * Block;
+    QVERIFY(scene.fillDiskLeaving(left));
+    const auto onDisk = snapshot(scene.root());
+
+    const Result saved = document.SaveToFile(scene.project());
+    VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
+    QVERIFY(!saved);
+    QVERIFY2(saved.message().contains(QStringLiteral("No space left on device")), qPrintable(saved.message()));
+}
+
+QTEST_MAIN(TestFaultMatrix)
+#include "tst_faultmatrix.moc"

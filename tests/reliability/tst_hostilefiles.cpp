@@ -1,0 +1,310 @@
+#include "TestSupport.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectFormat.h"
+
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A small project as the program writes it, with escapes, a CR LF pair and
+// attributes in both orders the program leaves them.
+const QByteArray SmallProject = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Small &amp; Hostile" NextTaskID="4">
+	<Task Description="Fish &amp; &quot;chips&quot; &lt;hot&gt;" Details="line one&#13;&#10;line two" Done="0" TaskID="1" />
+	<Task Description="Second" Details="" TaskID="2" Done="1" />
+	<Task Description="" Details="" Done="0" TaskID="3" />
+</TaskmereProject>
+)";
+
+const QByteArray SmallRootEnd = "</TaskmereProject>";
+
+// Bytes read from files by this process so far.
+qint64 bytesReadSoFar()
+{
+    const QByteArray io = TestSupport::readFile(QStringLiteral("/proc/self/io"));
+    for (const QByteArray &line : io.split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+struct DiskState
+{
+    qint64 size;
+    qint64 blocks;
+    qint64 modifiedNs;
+    bool operator==(const DiskState &) const = default;
+};
+
+// Enough to tell that a large file was neither written nor grown.
+DiskState diskStateOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {-1, -1, -1};
+    return {qint64(status.st_size), qint64(status.st_blocks),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+QByteArray repeated(const QByteArray &piece, int times)
+{
+    QByteArray text;
+    text.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+QByteArray entityBomb()
+{
+    QByteArray doctype = "<!DOCTYPE P [<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level <= 9; ++level) {
+        doctype += "<!ENTITY lol" + QByteArray::number(level) + " \""
+                   + repeated("&lol" + QByteArray::number(level - 1) + ";", 10) + "\">";
+    }
+    return "<?xml version=\"1.0\"?>\n" + doctype + "]>\n<P NextTaskID=\"2\">"
+           "<Task Description=\"&lol9;\" Details=\"&lol9;\" Done=\"0\" TaskID=\"1\"/></P>";
+}
+
+} // namespace
+
+// Files made to break the loader are refused with a reason, leave nothing
+// half-loaded and are never changed; nothing in them reaches outside.
+class TestHostileFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void truncatedAtEveryByteIsRefused();
+    void hostileContentIsRefused_data();
+    void hostileContentIsRefused();
+    void entitiesStayUnexpanded_data();
+    void entitiesStayUnexpanded();
+    void oversizedFileIsRefusedUnread_data();
+    void oversizedFileIsRefusedUnread();
+    void fileJustWithinTheLimitLoads();
+
+private:
+    TestSupport::ProgramFolder m_program;
+};
+
+void TestHostileFiles::truncatedAtEveryByteIsRefused()
+{
+    const QString path = ProjectsFolder() + QStringLiteral("Cut.tlx");
+    QVERIFY(TestSupport::writeFile(path, SmallProject));
+    ProjectDocument whole;
+    QVERIFY(whole.LoadFromFile(path));
+    const QByteArray wholeSaved = whole.ToBytes();
+    // Cut after the root's end tag only the final line break is missing.
+    const qsizetype complete = SmallProject.indexOf(SmallRootEnd) + SmallRootEnd.size();
+
+    for (qsizetype cut = 0; cut < SmallProject.size(); ++cut) {
+        const QByteArray part = SmallProject.left(cut);
+        QVERIFY(TestSupport::writeFile(path, part));
+        ProjectDocument document;
+        const Result loaded = document.LoadFromFile(path);
+        const QString where = QStringLiteral("cut at byte %1 of %2: ").arg(cut).arg(SmallProject.size());
+        if (cut < complete) {
+            QVERIFY2(!loaded, qPrintable(where + QStringLiteral("loaded")));
+            QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(where + loaded.message()));
+            QVERIFY2(document.ChildCount() == 0 && !document.NextTaskID(), qPrintable(where + QStringLiteral("half loaded")));
+        } else {
+            QVERIFY2(loaded, qPrintable(where + loaded.message()));
+            QVERIFY2(document.ToBytes() == wholeSaved, qPrintable(where + QStringLiteral("loaded differently")));
+        }
+        QVERIFY2(TestSupport::readFile(path) == part, qPrintable(where + QStringLiteral("file changed")));
+    }
+}
+
+void TestHostileFiles::hostileContentIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray task = "<Task Description=\"d\" Details=\"\" Done=\"0\" TaskID=\"1\">";
+    QTest::newRow("100,000 elements deep in a task")
+        << "<P NextTaskID=\"2\">" + task + repeated("<a>", 100000) + repeated("</a>", 100000) + "</Task></P>"
+        << "Task 1 holds content of its own";
+    QTest::newRow("100,000 elements deep below the root")
+        << "<P NextTaskID=\"2\">" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</P>"
+        << "Task 1 holds content of its own";
+    QTest::newRow("100,000 elements deep, never closed")
+        << "<P NextTaskID=\"2\">" + task + repeated("<a>", 100000) << "not a well-formed XML file";
+    QTest::newRow("100,000 tasks deep in each other")
+        << "<P NextTaskID=\"2\">" + repeated(task, 100000) + repeated("</Task>", 100000) + "</P>"
+        << "Task 1 holds content of its own";
+
+    QTest::newRow("root attribute twice") << QByteArray("<P NextTaskID=\"2\" NextTaskID=\"9\"/>")
+                                          << "attribute NextTaskID twice";
+    QTest::newRow("TaskID three times, apart")
+        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"2\"/>"
+                      "<Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"5\"/></P>")
+        << "The TaskID 5 is given to more than one task";
+    QTest::newRow("TaskID empty") << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"\"/></P>") << "TaskID \"\"";
+    QTest::newRow("TaskID in hex") << QByteArray("<P NextTaskID=\"99\"><Task Done=\"0\" TaskID=\"0x1\"/></P>")
+                                   << "TaskID \"0x1\"";
+    QTest::newRow("TaskID with exponent") << QByteArray("<P NextTaskID=\"9999\"><Task Done=\"0\" TaskID=\"1e3\"/></P>")
+                                          << "TaskID \"1e3\"";
+    QTest::newRow("TaskID of two numbers") << QByteArray("<P NextTaskID=\"99\"><Task Done=\"0\" TaskID=\"1 2\"/></P>")
+                                           << "TaskID \"1 2\"";
+    QTest::newRow("TaskID of 30 digits")
+        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"000000000000000000000000000001x\"/></P>")
+        << "TaskID \"000000000000000000000000...\"";
+    QTest::newRow("TaskID past 64 bits")
+        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"18446744073709551617\"/></P>") << "TaskID \"18446744073709551617\"";
+    QTest::newRow("NextTaskID past 32 bits") << QByteArray("<P NextTaskID=\"2147483648\"/>") << "NextTaskID \"2147483648\"";
+    QTest::newRow("NextTaskID zero") << QByteArray("<P NextTaskID=\"0\"/>") << "NextTaskID \"0\"";
+    QTest::newRow("NextTaskID negative") << QByteArray("<P NextTaskID=\"-5\"/>") << "NextTaskID \"-5\"";
+    QTest::newRow("NextTaskID empty") << QByteArray("<P NextTaskID=\"\"/>") << "NextTaskID \"\"";
+    QTest::newRow("NextTaskID equal to an id")
+        << QByteArray("<P NextTaskID=\"7\"><Task Done=\"0\" TaskID=\"7\"/><Task Done=\"0\" TaskID=\"3\"/></P>")
+        << "NextTaskID 7 is not above every task id (the largest is 7)";
+    QTest::newRow("Done past 16 bits") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"99999\" TaskID=\"1\"/></P>")
+                                       << "Done mark \"99999\"";
+    QTest::newRow("Done as a fraction") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"1.0\" TaskID=\"1\"/></P>")
+                                        << "Done mark \"1.0\"";
+    QTest::newRow("Done empty") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"\" TaskID=\"1\"/></P>") << "Done mark \"\"";
+
+    QTest::newRow("UTF-16 with byte order mark")
+        << QByteArray("\xFF\xFE<\0P\0/\0>\0", 10) << "not UTF-8 text";
+    QTest::newRow("Latin-1 text") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"caf\xE9\"/>") << "not UTF-8 text";
+    QTest::newRow("UTF-8 cut inside a character") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"\xE2\x82\"/>")
+                                                  << "not UTF-8 text";
+    QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n") << "holds no XML element";
+
+    // pugixml turns these references into a value cut short at a NUL, or into
+    // bytes that are not UTF-8, which the next save would write and the next
+    // open would refuse.
+    QTest::newRow("reference to NUL")
+        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"kept&#0;lost\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "line 2";
+    QTest::newRow("reference to a surrogate")
+        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#xD800;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "line 2";
+    QTest::newRow("reference past Unicode")
+        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#1114112;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "line 2";
+}
+
+void TestHostileFiles::hostileContentIsRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = ProjectsFolder() + QStringLiteral("Hostile.tlx");
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY2(!loaded, qPrintable(QStringLiteral("loaded; saving would write:\n") + QString::fromUtf8(document.ToBytes().left(300))));
+    QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(loaded.message()));
+    QVERIFY2(loaded.message().contains(reason), qPrintable(loaded.message()));
+    QCOMPARE(document.ChildCount(), 0);
+    QVERIFY(!document.NextTaskID());
+    QCOMPARE(TestSupport::readFile(path), content);
+
+    // The same document object loads a good file afterwards.
+    const QString good = ProjectsFolder() + QStringLiteral("Good.tlx");
+    QVERIFY(TestSupport::writeFile(good, SmallProject));
+    QVERIFY(document.LoadFromFile(good));
+    QCOMPARE(document.ChildCount(), 3);
+}
+
+void TestHostileFiles::entitiesStayUnexpanded_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("billion laughs") << entityBomb() << "&lol9;";
+    QTest::newRow("external entity")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE P [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>\n"
+                      "<P NextTaskID=\"2\"><Task Description=\"&xxe;\" Details=\"&xxe;\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "&xxe;";
+    QTest::newRow("external parameter entity")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE P [<!ENTITY % xxe SYSTEM \"file:///etc/passwd\"> %xxe;]>\n"
+                      "<P NextTaskID=\"2\"><Task Description=\"&xxe;\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "&xxe;";
+}
+
+void TestHostileFiles::entitiesStayUnexpanded()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reference);
+    const QString path = ProjectsFolder() + QStringLiteral("Entities.tlx");
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QCOMPARE(TestSupport::readFile(path), content);
+    if (!loaded) {
+        QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(loaded.message()));
+        return;
+    }
+    // Loaded: the reference stays literal text, and what a save would write
+    // is no larger than the file and holds nothing of the referenced file.
+    QCOMPARE(document.ChildCount(), 1);
+    QCOMPARE(document.ChildAt(0).AttributeValue(ProjectFormat::Description), reference);
+    const QByteArray saved = document.ToBytes();
+    QVERIFY2(saved.size() <= content.size(), qPrintable(QString::number(saved.size())));
+    const QByteArray passwd = TestSupport::readFile(QStringLiteral("/etc/passwd"));
+    const QByteArray firstEntry = passwd.left(passwd.indexOf(':'));
+    QVERIFY(!firstEntry.isEmpty());
+    QVERIFY2(!saved.contains(firstEntry + ":"), saved.constData());
+}
+
+void TestHostileFiles::oversizedFileIsRefusedUnread_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("one byte over the limit") << ProjectFormat::MaxFileBytes + 1 << "The file is 64 MiB; Taskmere opens projects of up to 64 MiB.";
+    QTest::newRow("200 MB") << qint64(200) * 1024 * 1024 << "The file is 200 MiB; Taskmere opens projects of up to 64 MiB.";
+}
+
+void TestHostileFiles::oversizedFileIsRefusedUnread()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    // A valid start, then a hole: the file takes no room on disk.
+    const QString path = ProjectsFolder() + QStringLiteral("Huge.tlx");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(SmallProject.left(SmallProject.indexOf(SmallRootEnd))) > 0);
+        QVERIFY(file.resize(size));
+    }
+    const DiskState before = diskStateOf(path);
+    QCOMPARE(before.size, size);
+
+    const qint64 readBefore = bytesReadSoFar();
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    const qint64 read = bytesReadSoFar() - readBefore;
+    QVERIFY(!loaded);
+    QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(loaded.message()));
+    QVERIFY2(loaded.message().contains(reason), qPrintable(loaded.message()));
+    QVERIFY2(readBefore >= 0 && read < 1024 * 1024, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+    QVERIFY(diskStateOf(path) == before);
+    QCOMPARE(document.ChildCount(), 0);
+}
+
+void TestHostileFiles::fileJustWithinTheLimitLoads()
+{
+    // Blanks between the tasks fill the file to the limit exactly.
+    const qsizetype end = SmallProject.indexOf(SmallRootEnd);
+    QByteArray content = SmallProject.left(end);
+    const QByteArray tail = SmallProject.mid(end);
+    content += QByteArray(qsizetype(ProjectFormat::MaxFileBytes) - content.size() - tail.size(), ' ');
+    content += tail;
+    QCOMPARE(qint64(content.size()), ProjectFormat::MaxFileBytes);
+    const QString path = ProjectsFolder() + QStringLiteral("AtTheLimit.tlx");
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    QCOMPARE(document.ChildCount(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"

@@ -1,0 +1,270 @@
+#include "ReliabilitySupport.h"
+#include "WindowSupport.h"
+#include "document/NewProject.h"
+#include "document/ProjectFormat.h"
+#include "ui/controls/ListControl.h"
+#include "ui/dialogs/frmTask.h"
+#include "ui/project/frmProject.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace ReliabilitySupport;
+using WindowSupport::MessageBoxAnswerer;
+using WindowSupport::windowsOf;
+
+namespace {
+
+// Names of the entries of a folder as the system gives them, whatever bytes
+// they hold: what a listing built on Qt would have to account for.
+QList<QByteArray> rawNames(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// Presses the task dialog's Save as soon as it is shown; the dialog is modal,
+// so it has to be answered from the event loop it runs.
+class TaskDialogSaver final : public QObject
+{
+public:
+    TaskDialogSaver()
+    {
+        m_poll.callOnTimeout(this, [this] {
+            auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *save = dialog->findChild<QPushButton *>(QStringLiteral("cmdSave"));
+            if (!save)
+                return;
+            ++m_saved;
+            save->click();
+        });
+        m_poll.start(5);
+    }
+    int saved() const { return m_saved; }
+
+private:
+    QTimer m_poll;
+    int m_saved = 0;
+};
+
+// Removes a file by its raw name when the test ends, however it ends.
+struct RawFileRemover
+{
+    QByteArray path;
+    ~RawFileRemover() { ::unlink(path.constData()); }
+};
+
+// Points the program at a folder of the test's own while it lives.
+struct AppFolderOverride
+{
+    explicit AppFolderOverride(const QString &folder) { UseAppFolderForTesting(folder); }
+    ~AppFolderOverride() { UseAppFolderForTesting(QString()); }
+};
+
+void doubleClickRow(ListControl *list, int row)
+{
+    auto *view = list->findChild<QAbstractItemView *>();
+    const QPoint where = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, where);
+}
+
+} // namespace
+
+// Windows meeting hostile input: values past their limits, file names that
+// are not text, and names pasted to reach outside the projects folder.
+class TestHostileWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void overlongValuesSurviveTheTaskDialog();
+    void fileNameThatIsNotUtf8IsListed();
+    void pastedNameStaysInTheProjectsFolder_data();
+    void pastedNameStaysInTheProjectsFolder();
+};
+
+void TestHostileWindows::cleanup()
+{
+    WindowSupport::deleteAllWindows();
+    QApplication::clipboard()->clear();
+}
+
+void TestHostileWindows::overlongValuesSurviveTheTaskDialog()
+{
+    TestSupport::ProgramFolder program;
+    // Longer than the fields allow (50 and 30,000), as a hand-edited file may be.
+    const QString description = QStringLiteral("D").repeated(59) + QStringLiteral("!");
+    QString details;
+    while (details.size() < 31000)
+        details += QStringLiteral("Notes & more <text> \"quoted\"\r\n");
+    details.truncate(31000);
+    const QString path = ProjectsFolder() + QStringLiteral("Long.tlx");
+    {
+        ProjectDocument document;
+        document.SetRootLabel(QLatin1String(ProjectFormat::RootLabel));
+        document.Root().AddAttribute(ProjectFormat::ProjectName, QStringLiteral("Long"));
+        document.Root().AddAttribute(ProjectFormat::NextTaskID, QStringLiteral("2"));
+        TaskElement task = document.NewChild(ProjectFormat::TaskTag, QString());
+        task.AddAttribute(ProjectFormat::Description, description);
+        task.AddAttribute(ProjectFormat::Details, details);
+        task.AddAttribute(ProjectFormat::Done, QStringLiteral("0"));
+        task.AddAttribute(ProjectFormat::TaskID, QStringLiteral("1"));
+        QVERIFY(document.SaveToFile(path));
+    }
+
+    auto *window = new frmProject;
+    window->ProjectFileName = path;
+    window->show();
+    QVERIFY(window->LoadProject());
+    window->lstProjects->SetCurrentRow(0);
+    {
+        TaskDialogSaver saver;
+        QPushButton *edit = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("&Edit Selected Task"))
+                edit = button;
+        }
+        QVERIFY(edit);
+        edit->click();
+        QCOMPARE(saver.saved(), 1);
+    }
+    QVERIFY(window->IsProjectDirty());
+    QAction *save = actionNamed(window, QStringLiteral("&Save Project"));
+    QVERIFY(save);
+    save->trigger();
+    QVERIFY(!window->IsProjectDirty());
+
+    ProjectDocument reloaded;
+    QVERIFY(reloaded.LoadFromFile(path));
+    QCOMPARE(reloaded.ChildCount(), 1);
+    QCOMPARE(reloaded.ChildAt(0).AttributeValue(ProjectFormat::Description), description);
+    const QString savedDetails = reloaded.ChildAt(0).AttributeValue(ProjectFormat::Details);
+    QCOMPARE(savedDetails.size(), details.size());
+    QVERIFY(savedDetails == details);
+}
+
+void TestHostileWindows::fileNameThatIsNotUtf8IsListed()
+{
+    TestSupport::ProgramFolder program;
+    QVERIFY(CreateProject(QStringLiteral("Readable"), false));
+    const QByteArray rawPath = QFile::encodeName(ProjectsFolder()) + "\xFF\xFE.tlx";
+    // Qt cannot see the file, so the temporary folder could not remove it.
+    const RawFileRemover remover{rawPath};
+    const int fd = ::open(rawPath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray content = "<P NextTaskID=\"1\"/>";
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(fd);
+    QCOMPARE(rawNames(ProjectsFolder()).size(), 2);
+
+    MessageBoxAnswerer answerer;
+    auto *welcome = new frmProjects;
+    welcome->show();
+    auto *list = welcome->findChild<ListControl *>(QStringLiteral("lstProjects"));
+    QVERIFY(list);
+    // A file the list leaves out cannot be opened, renamed or even noticed.
+    QCOMPARE(list->RowCount(), 2);
+
+    // Its row either opens the project or says why it cannot, naming the file.
+    for (int row = 0; row < list->RowCount(); ++row) {
+        if (list->RowText(row) == QStringLiteral("Readable.tlx"))
+            continue;
+        doubleClickRow(list, row);
+        QVERIFY2(!windowsOf<frmProject>().isEmpty() || !answerer.shown().isEmpty(), "the double click did nothing");
+    }
+}
+
+void TestHostileWindows::pastedNameStaysInTheProjectsFolder_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("parent folder") << "../escaped" << false;
+    QTest::newRow("far up") << "../../../../../../../../../tmp/escaped" << false;
+    QTest::newRow("backslashes") << "..\\..\\escaped" << false;
+    QTest::newRow("leading slash") << "/tmp/escaped" << false;
+    QTest::newRow("two dots") << ".." << false;
+    QTest::newRow("one dot") << "." << false;
+    QTest::newRow("dots in blanks") << "  ....  " << false;
+    QTest::newRow("line break") << "first\nsecond" << false;
+    QTest::newRow("NUL") << QStringLiteral("cut") + QChar(0) + QStringLiteral("/../escaped") << false;
+    QTest::newRow("escape and bell") << "\x1B[2J\x07" << false;
+    QTest::newRow("delete character") << "del\x7F" << false;
+    QTest::newRow("traversal cut at 50 characters") << QStringLiteral("a").repeated(47) + QStringLiteral("/../../escaped") << false;
+    // Harmless names, which become files in the projects folder.
+    QTest::newRow("51 characters") << QStringLiteral("L").repeated(51) << true;
+    QTest::newRow("look-alike slash") << QStringLiteral("a\u2215..\u2215b") << true;
+    QTest::newRow("full-width dots") << QStringLiteral("\uFF0E\uFF0E") << true;
+    QTest::newRow("hidden") << ".hidden" << true;
+}
+
+void TestHostileWindows::pastedNameStaysInTheProjectsFolder()
+{
+    QFETCH(QString, pasted);
+    QFETCH(bool, created);
+    // The program folder sits inside a folder of its own, so every file a
+    // name could lead to nearby shows up in one snapshot.
+    QTemporaryDir outer;
+    QVERIFY(outer.isValid());
+    const QString programFolder = outer.path() + QStringLiteral("/program");
+    QVERIFY(QDir().mkdir(programFolder));
+    const AppFolderOverride useProgramFolder(programFolder);
+    EnsureProjectsFolder();
+    const QString projects = QDir::cleanPath(ProjectsFolder());
+    const auto before = snapshot(outer.path());
+
+    auto *welcome = new frmProjects;
+    welcome->show();
+    auto *name = welcome->findChild<QLineEdit *>(QStringLiteral("txtProjectName"));
+    QVERIFY(name);
+    name->setFocus();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(!name->text().isEmpty(), "nothing was pasted");
+    QVERIFY(name->text().size() <= ProjectFormat::MaxProjectNameLength);
+    const QString fileName = name->text().trimmed() + QLatin1String(ProjectFormat::Extension);
+    {
+        MessageBoxAnswerer answerer;
+        QTest::mouseClick(welcome->findChild<QPushButton *>(QStringLiteral("cmdNew")), Qt::LeftButton);
+        QCOMPARE(answerer.shown().isEmpty(), created);
+    }
+
+    const auto after = snapshot(outer.path());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.contains(it.key()))
+            continue;
+        QVERIFY2(QFileInfo(it.key()).isFile(), qPrintable(QStringLiteral("new folder ") + it.key()));
+        QCOMPARE(QFileInfo(it.key()).absolutePath(), projects);
+    }
+    QCOMPARE(after.size() - before.size(), created ? 1 : 0);
+    if (created)
+        QVERIFY(after.contains(projects + QLatin1Char('/') + fileName));
+    // Farther than the snapshot reaches: where the name would lead outside.
+    const QString target = QDir::cleanPath(ProjectsFolder() + pasted + QLatin1String(ProjectFormat::Extension));
+    if (QFileInfo(target).absolutePath() != projects)
+        QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+}
+
+QTEST_MAIN(TestHostileWindows)
+#include "tst_hostilewindows.moc"
