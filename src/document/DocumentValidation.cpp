@@ -90,11 +90,12 @@ unsigned taskAttributeOf(const char *name)
 
 // One pass over a task's attributes: repeats among the four known names show
 // in a bit mask, so only a task with other names needs the pairwise search.
-void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, ValidatedTree &tree)
+void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, ValidatedTree &tree, const TaskRowSink &onTask)
 {
     unsigned seen = 0;
     bool repeatedKnown = false;
     bool otherNames = false;
+    const char *description = "";
     const char *done = nullptr;
     const char *taskId = nullptr;
     for (pugi::xml_attribute attribute = task.first_attribute(); attribute; attribute = attribute.next_attribute()) {
@@ -103,11 +104,16 @@ void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, Valid
             otherNames = true;
             continue;
         }
-        repeatedKnown |= (seen & known) != 0;
+        if (seen & known) {
+            repeatedKnown = true;
+            continue;
+        }
         seen |= known;
-        if (known == DoneBit && !done)
+        if (known == DescriptionBit)
+            description = attribute.value();
+        else if (known == DoneBit)
             done = attribute.value();
-        else if (known == TaskIdBit && !taskId)
+        else if (known == TaskIdBit)
             taskId = attribute.value();
     }
     QString repeated;
@@ -117,9 +123,10 @@ void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, Valid
         faults.add(QStringLiteral("%1 holds content of its own; a task holds only attributes").arg(taskLabel(position)),
                    task);
 
+    std::optional<qint16> doneMark;
     if (!done)
         faults.add(QStringLiteral("%1 has no Done mark").arg(taskLabel(position)), task);
-    else if (!ParseDoneMark(done))
+    else if (!(doneMark = ParseDoneMark(done)))
         faults.add(QStringLiteral("%1 has the Done mark %2, which is not a whole number").arg(taskLabel(position), shown(done)),
                    task);
 
@@ -136,6 +143,8 @@ void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, Valid
     if (!tree.tasks.empty() && id <= tree.tasks.back().id)
         tree.idsAscending = false;
     tree.tasks.push_back({id, task.internal_object()});
+    if (onTask && faults.empty())
+        onTask({description, id, doneMark == 1});
 }
 
 // Ids in ascending order are unique already; others are sorted to find repeats.
@@ -175,7 +184,7 @@ void checkNextTaskId(pugi::xml_node root, const ValidatedTree &tree, FaultList &
 
 } // namespace
 
-ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer)
+ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer, const TaskRowSink &onTask)
 {
     ValidatedTree tree;
     FaultList faults(buffer);
@@ -205,7 +214,7 @@ ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buf
     qsizetype position = 0;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element)
-            checkTask(child, position++, faults, tree);
+            checkTask(child, position++, faults, tree, onTask);
         else
             faults.add(QStringLiteral("The project element holds text outside its tasks"), root);
     }

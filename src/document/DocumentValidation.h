@@ -3,6 +3,7 @@
 #include "document/Result.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <vector>
@@ -14,6 +15,15 @@ struct IndexedTask
     pugi::xml_node_struct *node;
 };
 
+// What the task list shows of a task.
+struct TaskRow
+{
+    const char *description; // UTF-8, valid until the task changes
+    qint32 taskId;
+    bool done;
+};
+using TaskRowSink = std::function<void(const TaskRow &)>;
+
 struct ValidatedTree
 {
     Result result = Result::success();
@@ -24,8 +34,10 @@ struct ValidatedTree
 // Checks the rules every project file keeps: one root with a NextTaskID, only
 // flat task elements below it, each with a unique TaskID from 1 up below
 // NextTaskID, a whole-number Done, and no attribute twice. `buffer` is the
-// parsed text, used to name the line of a fault.
-ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer);
+// parsed text, used to name the line of a fault. While no fault is found,
+// each task is handed to `onTask` as it is checked, so a caller can fill its
+// list in the same pass; after a fault the caller drops what it got.
+ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer, const TaskRowSink &onTask = {});
 
 // Decimal text of a whole number in the given range: optional blanks around,
 // an optional sign, digits (leading zeros allowed, so "007" is 7).

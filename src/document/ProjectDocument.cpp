@@ -90,17 +90,17 @@ pugi::xml_node ProjectDocument::root() const
     return m_xml.document_element();
 }
 
-Result ProjectDocument::LoadFromFile(const QString &path)
+Result ProjectDocument::LoadFromFile(const QString &path, const TaskRowSink &onTask)
 {
     m_xml.reset();
     m_tasks.clear();
-    Result result = readAndParse(path);
+    Result result = readAndParse(path, onTask);
     if (!result)
         reset();
     return result;
 }
 
-Result ProjectDocument::readAndParse(const QString &path)
+Result ProjectDocument::readAndParse(const QString &path, const TaskRowSink &onTask)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -160,7 +160,7 @@ Result ProjectDocument::readAndParse(const QString &path)
                                                      .arg(LineOfOffset(buffer, parsed.offset))));
     }
 
-    ValidatedTree tree = ValidateProjectTree(m_xml, buffer);
+    ValidatedTree tree = ValidateProjectTree(m_xml, buffer, onTask);
     if (!tree.result)
         return Result::failure(openProblem(path, tree.result.message()));
     m_tasks = std::move(tree.tasks);

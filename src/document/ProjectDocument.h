@@ -29,7 +29,9 @@ public:
     // Replaces the tree with the file's content. Refuses (leaving an empty
     // document) a file that cannot be read, is not well-formed UTF-8 XML or
     // breaks the format's rules; the message names the file and the fault.
-    Result LoadFromFile(const QString &path);
+    // Each task is handed to `onTask` as it is read, in the same pass; when
+    // the load fails the caller drops what it was given.
+    Result LoadFromFile(const QString &path, const TaskRowSink &onTask = {});
     // Writes the whole tree atomically: the old file stays intact on failure.
     Result SaveToFile(const QString &path) const;
     // The serialised file content, as SaveToFile writes it.
@@ -49,13 +51,6 @@ public:
     // Ids that no task has are ignored.
     void RemoveTasks(std::span<const qint32> taskIds);
 
-    // What the task list shows of a task.
-    struct TaskRow
-    {
-        const char *description; // UTF-8, valid until the task changes
-        qint32 taskId;
-        bool done;
-    };
     // Calls visit(const TaskRow &) for every task in order, reading each
     // task's attributes in one pass.
     template <typename Visit>
@@ -69,7 +64,7 @@ public:
 private:
     friend class TaskElement;
     void reset();
-    Result readAndParse(const QString &path);
+    Result readAndParse(const QString &path, const TaskRowSink &onTask);
     void noteTaskId(pugi::xml_node node, const char *value);
     void noteDetached(pugi::xml_node node);
     std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;

@@ -112,24 +112,31 @@ bool frmProject::LoadProject()
     // Set first: the refusal box below re-activates the window when it closes.
     m_projectLoaded = true;
 
+    // The list is filled while the file is read, in the same pass over its tasks.
     auto document = std::make_unique<ProjectDocument>();
-    const Result loaded = document->LoadFromFile(ProjectFileName);
-    if (!loaded)
-        return refuse(loaded.message());
-
-    XMLProject = std::move(document);
+    Result loaded = Result::success();
     {
-        ListControl::BulkLoad bulk(*lstProjects, XMLProject->ChildCount());
+        ListControl::BulkLoad bulk(*lstProjects);
         lstProjects->Clear();
         std::string rowText;
-        XMLProject->VisitTaskRows([&](const ProjectDocument::TaskRow &task) {
+        const auto addRow = [&](const TaskRow &task) {
             rowText.assign(1, '|');
             rowText.append(task.description);
             const int row = lstProjects->AddRow(QUtf8StringView(rowText.data(), qsizetype(rowText.size())));
             lstProjects->SetCellCheck(row, 1, task.done ? 1 : 0);
             lstProjects->SetRowData(row, task.taskId);
-        });
+        };
+        loaded = document->LoadFromFile(ProjectFileName, addRow);
+        if (!loaded) {
+            // Back to mirroring the project that stays open, if any.
+            lstProjects->Clear();
+            if (XMLProject)
+                XMLProject->VisitTaskRows(addRow);
+        }
     }
+    if (!loaded)
+        return refuse(loaded.message());
+    XMLProject = std::move(document);
     RefreshProgress();
     setCaption(false);
     m_projectDirty = false;
