@@ -91,6 +91,8 @@ void printTable(const Figures &figures)
     printRow(QStringLiteral("the question alone, answered when shown (ms)"), sizes, [](const SizeFigures &s) { return ms(s.questionAtOnce); });
     printRow(QStringLiteral("remove half less the question, derived (ms)"), sizes, [](const SizeFigures &s) { return ms(s.removeWithoutQuestion()); });
     printRow(QStringLiteral("remove half, polled question / open"), sizes, [](const SizeFigures &s) { return ratio(s.removePolled / s.open); });
+    printRow(QStringLiteral("remove half, question answered when shown / open"), sizes,
+             [](const SizeFigures &s) { return ratio(s.removeAtOnce / s.open); });
     printRow(QStringLiteral("remove half, question answered when shown, per removed task (µs)"), sizes,
              [](const SizeFigures &s) { return microsPerTask(s.removeAtOnce, s.tasks / 2); });
     printRow(QStringLiteral("memory added by the open project (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.memoryAddedKiB); });
@@ -144,7 +146,8 @@ bool PrintReport(const Figures &figures)
     ok &= printTarget("save-less-folder-sync-vs-floor", l.saveLessFolderSync() / (l.floorSerialise + l.plainWrite), 1.3, ratio);
     ok &= printTarget("tick-vs-open", l.tick / l.open, 0.01, percent);
     ok &= printTarget("add-vs-open", l.add / l.open, 0.01, percent);
-    ok &= printTarget("remove-half-vs-open", l.removePolled / l.open, 0.5, ratio);
+    // The question answered the moment it shows: a poll's wait is the harness's, not the program's.
+    ok &= printTarget("remove-half-vs-open", l.removeAtOnce / l.open, 0.5, ratio);
     ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.2, ratio);
     ok &= printTarget("memory-vs-file-size", l.memoryAddedKiB * 1024.0 / l.fileBytes, 4, ratio);
     ok &= printTarget("open-linear", perTaskGrowth(l.open, s.open), 1.5, ratio);
