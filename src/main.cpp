@@ -1,9 +1,9 @@
 #include "shell/AppPaths.h"
+#include "ui/controls/QuitWhenPainted.h"
 #include "ui/welcome/frmProjects.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -27,23 +27,6 @@ void Main()
     EnsureProjectsFolder();
     (new frmProjects)->show();
 }
-
-// For start-up timing only (taskmere-bench): with TASKMERE_QUIT_WHEN_SHOWN
-// set, the program quits once its first window has been painted. A zero
-// timer right after show() is not enough: it can fire before the first paint.
-class QuitWhenPainted final : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
-            // Queued, so the paint under way finishes first.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            qApp->removeEventFilter(this);
-        }
-        return false;
-    }
-};
 
 } // namespace
 
