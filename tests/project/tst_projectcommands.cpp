@@ -34,6 +34,7 @@ private slots:
     void openAnsweredNoThenCancelledKeepsTheStar();
     void openOfTheSameFileAnsweredNoReloadsIt();
     void openOfABrokenFileKeepsTheProject();
+    void openTakesTheChosenNameAsItIs();
     void saveAsToAnotherExistingFile();
     void saveAsAddsTheExtension();
     void failedSaveKeepsEverything_data();
@@ -264,6 +265,16 @@ void TestProjectCommands::openOfABrokenFileKeepsTheProject()
     QCOMPARE(window->XMLProject->ToBytes(), document);
     QCOMPARE(window->lstProjects->CellCheck(1, 1), 1);
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
+}
+
+void TestProjectCommands::openTakesTheChosenNameAsItIs()
+{
+    frmProject *window = openGardenPlan();
+    m_fileAnswer = ProjectsFolder() + "plain";
+    QVERIFY(TestSupport::writeFile(m_fileAnswer, "<P NextTaskID=\"1\"/>"));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(window->ProjectFileName, m_fileAnswer);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: plain"));
 }
 
 void TestProjectCommands::saveAsToAnotherExistingFile()

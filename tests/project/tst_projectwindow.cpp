@@ -27,6 +27,7 @@ private slots:
     void captionAndLabelFromTheFileName();
     void tickingUpdatesDocumentProgressAndCaption();
     void fillCoversTheUnroundedShare();
+    void labelWiderThanThePanelHidesTheBar();
     void activationDoesNotReload();
     void refusedFileLeavesTheWindowConsistent_data();
     void refusedFileLeavesTheWindowConsistent();
@@ -149,6 +150,20 @@ void TestProjectWindow::fillCoversTheUnroundedShare()
     QVERIFY(bar.width() > 100);
     QCOMPARE(fill.left(), bar.left());
     QCOMPARE(fill.width(), qRound(bar.width() * 0.125));
+}
+
+void TestProjectWindow::labelWiderThanThePanelHidesTheBar()
+{
+    const QString path = ProjectsFolder() + QString(120, QLatin1Char('W')) + ".tlx";
+    QVERIFY(TestSupport::writeFile(path, "<P NextTaskID=\"2\"><Task Description=\"t\" Details=\"\" Done=\"1\" TaskID=\"1\"/></P>"));
+    frmProject *window = openProject(path);
+    const auto *panel = window->findChild<ProgressPanel *>();
+    QVERIFY(panel->barGeometry().isEmpty());
+    QVERIFY(panel->fillGeometry().isEmpty());
+    // Wide enough again, the bar comes back with its fill.
+    window->resize(window->width() + 1200, window->height());
+    QTRY_VERIFY(!panel->barGeometry().isEmpty());
+    QCOMPARE(panel->fillGeometry().width(), panel->barGeometry().width());
 }
 
 void TestProjectWindow::activationDoesNotReload()

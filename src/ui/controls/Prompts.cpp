@@ -40,14 +40,16 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
 
 QString chooseFile(QWidget *parent, const FileRequest &request)
 {
+    // Only a name being saved gets the extension; an opened file is taken as chosen.
+    const QString suffix = request.mode == FileRequest::Mode::Save ? request.defaultSuffix : QString();
     if (fileAnswer())
-        return withDefaultSuffix(fileAnswer()(request), request.defaultSuffix);
+        return withDefaultSuffix(fileAnswer()(request), suffix);
 
     QFileDialog dialog(parent, request.title, request.folder, request.filter);
     if (request.mode == FileRequest::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(request.defaultSuffix);
+        dialog.setDefaultSuffix(suffix);
         // Qt's own dialog asks before an existing file is replaced.
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -55,7 +57,7 @@ QString chooseFile(QWidget *parent, const FileRequest &request)
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return withDefaultSuffix(dialog.selectedFiles().constFirst(), request.defaultSuffix);
+    return withDefaultSuffix(dialog.selectedFiles().constFirst(), suffix);
 }
 
 void answerFileDialogsWith(std::function<QString(const FileRequest &)> answer)

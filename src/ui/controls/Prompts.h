@@ -25,7 +25,7 @@ struct FileRequest
     QString title;
     QString folder;
     QString filter;        // e.g. "Taskmere Projects (*.tlx)"
-    QString defaultSuffix; // added by the program when the name has no extension
+    QString defaultSuffix; // added to a saved name that has no extension
 };
 
 // The full path the user chose, or an empty text when the dialog was cancelled.
