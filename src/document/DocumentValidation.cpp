@@ -78,8 +78,8 @@ unsigned taskAttributeOf(const char *name)
     case 'D':
         if (name[1] == 'e')
             return std::strcmp(name, ProjectFormat::Description) == 0 ? DescriptionBit
-                   : std::strcmp(name, ProjectFormat::Details) == 0   ? DetailsBit
-                                                                       : 0;
+                   : std::strcmp(name, ProjectFormat::Details) == 0 ? DetailsBit
+                                                               : 0;
         return std::strcmp(name, ProjectFormat::Done) == 0 ? DoneBit : 0;
     case 'T':
         return std::strcmp(name, ProjectFormat::TaskID) == 0 ? TaskIdBit : 0;
@@ -284,7 +284,15 @@ qsizetype FirstInvalidUtf8(const char *data, qsizetype size)
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     qsizetype i = 0;
     while (i < size) {
-        // Skip plain ASCII eight bytes at a time.
+        // Skip plain ASCII 32 bytes at a time, then eight.
+        if (i + 32 <= size) {
+            quint64 chunks[4];
+            std::memcpy(chunks, bytes + i, 32);
+            if (((chunks[0] | chunks[1] | chunks[2] | chunks[3]) & 0x8080808080808080ULL) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= size) {
             quint64 chunk;
             std::memcpy(&chunk, bytes + i, 8);
