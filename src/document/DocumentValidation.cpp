@@ -76,10 +76,10 @@ unsigned taskAttributeOf(const char *name)
 {
     switch (name[0]) {
     case 'D':
-        if (name[1] == 'e')
-            return std::strcmp(name, ProjectFormat::Description) == 0 ? DescriptionBit
-                   : std::strcmp(name, ProjectFormat::Details) == 0 ? DetailsBit
-                                                               : 0;
+        if (std::strcmp(name, ProjectFormat::Description) == 0)
+            return DescriptionBit;
+        if (std::strcmp(name, ProjectFormat::Details) == 0)
+            return DetailsBit;
         return std::strcmp(name, ProjectFormat::Done) == 0 ? DoneBit : 0;
     case 'T':
         return std::strcmp(name, ProjectFormat::TaskID) == 0 ? TaskIdBit : 0;
