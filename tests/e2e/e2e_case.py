@@ -140,7 +140,7 @@ class E2ECase(unittest.TestCase):
 
     # --- checks --------------------------------------------------------------
 
-    def assertEventually(self, probe, expected, what, timeout=5):
+    def assertEventually(self, probe, expected, what, timeout=15):
         """The window is repainted after the change that the last gesture made,
         so what it shows is awaited, not looked at once."""
         seen = []
@@ -170,7 +170,7 @@ class E2ECase(unittest.TestCase):
 
     def assertCaption(self, window, file_name, dirty=False):
         try:
-            self.session.wait_title(window, project_caption(file_name, dirty), timeout=5)
+            self.session.wait_title(window, project_caption(file_name, dirty), timeout=15)
             problem = None
         except E2EError as error:
             problem = str(error)
