@@ -1,13 +1,17 @@
 #pragma once
 
+#include "ui/project/frmProject.h"
+
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QTest>
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 // Helpers for tests that drive real windows and answer real message boxes.
 namespace WindowSupport {
@@ -24,6 +28,30 @@ QList<Window *> windowsOf()
             found.append(window);
     }
     return found;
+}
+
+// Waits until the window is the application's active one. A window-modal
+// dialog may report itself active while its parent still has the focus, so
+// QTest::qWaitForWindowActive is not enough.
+inline bool waitUntilActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// Opens a project file in a shown, active project window, as the welcome
+// window does; null (and no window) when the file does not load.
+inline frmProject *openProjectWindow(const QString &path)
+{
+    auto window = std::make_unique<frmProject>();
+    window->ProjectFileName = path;
+    if (!window->LoadProject())
+        return nullptr;
+    window->show();
+    // Menu shortcuts reach only the active window.
+    QApplication::setActiveWindow(window.get());
+    if (!waitUntilActive(window.get()))
+        return nullptr;
+    return window.release();
 }
 
 // Deletes every top-level widget, so no test leaves a window to the next.

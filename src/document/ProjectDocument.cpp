@@ -283,10 +283,11 @@ void ProjectDocument::noteTaskId(pugi::xml_node node, const char *value)
 {
     if (node.parent() != root())
         return;
-    const std::ptrdiff_t slot = slotOf(node, ParseTaskId(value).value_or(0));
+    const qint32 id = ParseTaskId(value).value_or(0);
+    const std::ptrdiff_t slot = slotOf(node, id);
     if (slot < 0)
         return;
-    m_tasks[std::size_t(slot)].id = ParseTaskId(value).value_or(0);
+    m_tasks[std::size_t(slot)].id = id;
     recheckOrderAround(std::size_t(slot));
 }
 

@@ -182,7 +182,7 @@ void TestTaskListModel::bulkLoadNotifiesOnce()
     QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    model.beginBulkLoad(0);
+    model.beginBulkLoad();
     QCOMPARE(aboutToReset.count(), 1);
     for (int row = 0; row < 100000; ++row) {
         model.appendRow(QUtf8StringView("|Task " + QByteArray::number(row)));

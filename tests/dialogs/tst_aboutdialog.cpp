@@ -28,7 +28,7 @@ void closeWhenShown(CloseBy closeBy, Showing &showing)
 {
     QTimer::singleShot(0, [closeBy, &showing] {
         QPointer<QWidget> about = QApplication::activeModalWidget();
-        if (!about || !DialogTestSupport::waitUntilActive(about))
+        if (!about || !WindowSupport::waitUntilActive(about))
             return;
         showing.caption = about->windowTitle();
         for (const char *name : {"lblStatus", "Label1"})
@@ -105,7 +105,7 @@ void TestAboutDialog::opensInItsDesignState()
     QVERIFY(project);
     frmAbout about(project.get());
     about.open();
-    QVERIFY(DialogTestSupport::waitUntilActive(&about));
+    QVERIFY(WindowSupport::waitUntilActive(&about));
 
     QCOMPARE(about.windowTitle(), QStringLiteral("About Taskmere"));
     QVERIFY(about.isModal());

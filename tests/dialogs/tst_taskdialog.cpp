@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
 #include "ui/controls/LimitedTextEdit.h"
@@ -16,7 +17,6 @@
 #include <QTest>
 
 namespace F = ProjectFormat;
-using DialogTestSupport::MessageBoxAnswer;
 
 namespace {
 
@@ -123,7 +123,7 @@ void prepareEdit(frmProject &project, frmTask &dialog, int row)
 bool openDialog(frmTask &dialog)
 {
     dialog.open();
-    return DialogTestSupport::waitUntilActive(&dialog);
+    return WindowSupport::waitUntilActive(&dialog);
 }
 
 void pasteInto(QWidget *field, const QString &text)
@@ -722,10 +722,11 @@ void TestTaskDialog::fullCounterIsRefused()
     QVERIFY(openDialog(dialog));
     QTest::keyClicks(fields.description, QStringLiteral("One more"));
 
-    MessageBoxAnswer answer;
+    WindowSupport::MessageBoxAnswerer answerer;
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
-    QVERIFY(answer.answered());
+    QCOMPARE(answerer.shown().size(), 1);
+    const WindowSupport::ShownBox answer = answerer.shown().constFirst();
     QCOMPARE(answer.title, QStringLiteral("Task Not Added"));
     QVERIFY2(answer.text.contains(reason), qPrintable(answer.text));
     QCOMPARE(answer.icon, QMessageBox::Warning);
@@ -750,10 +751,11 @@ void TestTaskDialog::editOfAVanishedTaskIsRefused()
     QVERIFY(fields.found());
     QVERIFY(openDialog(dialog));
 
-    MessageBoxAnswer answer;
+    WindowSupport::MessageBoxAnswerer answerer;
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
-    QVERIFY(answer.answered());
+    QCOMPARE(answerer.shown().size(), 1);
+    const WindowSupport::ShownBox answer = answerer.shown().constFirst();
     QCOMPARE(answer.title, QStringLiteral("Task Not Saved"));
     QVERIFY2(answer.text.contains("99"), qPrintable(answer.text));
     QCOMPARE(answer.icon, QMessageBox::Warning);

@@ -84,15 +84,11 @@ frmProject *TestProjectCommands::openGardenPlan()
 {
     if (!QFileInfo::exists(ProjectFilePath("Garden Plan")) && !CreateProject(QStringLiteral("Garden Plan"), true))
         qFatal("cannot create the test project");
-    auto *window = new frmProject;
+    frmProject *window = WindowSupport::openProjectWindow(ProjectFilePath("Garden Plan"));
+    if (!window)
+        qFatal("the project window did not open");
+    // As the welcome window opens it: closing it ends it.
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->ProjectFileName = ProjectFilePath("Garden Plan");
-    window->LoadProject();
-    window->show();
-    // Menu shortcuts reach only the active window.
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-        qFatal("the project window did not become active");
     return window;
 }
 

@@ -61,14 +61,9 @@ frmProject *TestRemovePrint::openProject(const QString &name, int tasks)
     xml += "</TaskmereProject>\n";
     if (!TestSupport::writeFile(ProjectFilePath(name), xml))
         qFatal("cannot write the test project");
-    auto *window = new frmProject;
-    window->ProjectFileName = ProjectFilePath(name);
-    window->LoadProject();
-    window->show();
-    // Menu shortcuts reach only the active window.
-    QApplication::setActiveWindow(window);
-    if (!QTest::qWaitForWindowActive(window))
-        qFatal("the project window did not become active");
+    frmProject *window = WindowSupport::openProjectWindow(ProjectFilePath(name));
+    if (!window)
+        qFatal("the project window did not open");
     return window;
 }
 

@@ -1,8 +1,8 @@
-#include "ListControl.h"
+#include "ui/controls/ListControl.h"
 
-#include "ListPrinter.h"
-#include "ListView.h"
-#include "TaskListModel.h"
+#include "ui/controls/ListPrinter.h"
+#include "ui/controls/ListView.h"
+#include "ui/controls/TaskListModel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -209,10 +209,10 @@ Result ListControl::PrintList(QPrinter &printer) const
     return ListPrinter(*m_model, m_printTitle, m_printSubTitle).print(printer);
 }
 
-ListControl::BulkLoad::BulkLoad(ListControl &list, int expectedRows)
+ListControl::BulkLoad::BulkLoad(ListControl &list)
     : m_list(list)
 {
-    m_list.m_model->beginBulkLoad(expectedRows);
+    m_list.m_model->beginBulkLoad();
 }
 
 ListControl::BulkLoad::~BulkLoad()

@@ -72,7 +72,7 @@ public:
     class BulkLoad final
     {
     public:
-        explicit BulkLoad(ListControl &list, int expectedRows = 0);
+        explicit BulkLoad(ListControl &list);
         ~BulkLoad();
         BulkLoad(const BulkLoad &) = delete;
         BulkLoad &operator=(const BulkLoad &) = delete;

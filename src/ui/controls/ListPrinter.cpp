@@ -1,6 +1,6 @@
-#include "ListPrinter.h"
+#include "ui/controls/ListPrinter.h"
 
-#include "TaskListModel.h"
+#include "ui/controls/TaskListModel.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

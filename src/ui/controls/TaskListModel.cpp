@@ -1,4 +1,4 @@
-#include "TaskListModel.h"
+#include "ui/controls/TaskListModel.h"
 
 #include <algorithm>
 #include <limits>
@@ -153,11 +153,10 @@ void TaskListModel::eraseRows(std::span<const int> ascendingRows)
         endResetModel();
 }
 
-void TaskListModel::beginBulkLoad(int expectedRows)
+void TaskListModel::beginBulkLoad()
 {
     if (m_bulkLoadDepth++ == 0)
         beginResetModel();
-    m_rows.reserve(m_rows.size() + size_t(std::max(0, expectedRows)));
 }
 
 void TaskListModel::endBulkLoad()

@@ -42,7 +42,7 @@ public:
     void eraseRows(std::span<const int> ascendingRows);
 
     // While a bulk load is open, appended rows reach the view in one reset.
-    void beginBulkLoad(int expectedRows);
+    void beginBulkLoad();
     void endBulkLoad();
 
     QString text(int row) const;
