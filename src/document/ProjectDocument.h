@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/DocumentValidation.h"
-#include "document/Result.h"
+#include "shell/Result.h"
 #include "document/TaskElement.h"
 
 #include "document/ProjectFormat.h"

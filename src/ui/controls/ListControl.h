@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Result.h"
+#include "shell/Result.h"
 
 #include <QString>
 #include <QUtf8StringView>
