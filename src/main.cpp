@@ -1,4 +1,5 @@
 #include "shell/AppPaths.h"
+#include "ui/controls/Prompts.h"
 #include "ui/controls/QuitWhenPainted.h"
 #include "ui/welcome/frmProjects.h"
 
@@ -21,11 +22,18 @@ bool noDisplayToShowOn()
 }
 
 // Makes the projects folder and shows the welcome window; from then on the
-// windows drive the program, which ends when the last one closes.
-void Main()
+// windows drive the program, which ends when the last one closes. Without a
+// folder for the projects it says why and gives false.
+bool Main()
 {
-    EnsureProjectsFolder();
+    const ProjectsFolderChoice projects = EnsureProjectsFolder();
+    if (projects.folder.isEmpty()) {
+        std::fprintf(stderr, "taskmere: %s\n", qUtf8Printable(projects.problem));
+        Prompts::tell(nullptr, QStringLiteral("No Projects Folder"), projects.problem, QMessageBox::Critical);
+        return false;
+    }
     (new frmProjects)->show();
+    return true;
 }
 
 } // namespace
@@ -46,6 +54,7 @@ int main(int argc, char *argv[])
     QuitWhenPainted quitWhenPainted;
     if (qEnvironmentVariableIsSet("TASKMERE_QUIT_WHEN_SHOWN"))
         app.installEventFilter(&quitWhenPainted);
-    Main();
+    if (!Main())
+        return 1;
     return app.exec();
 }

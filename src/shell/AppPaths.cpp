@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -18,12 +19,55 @@ QString &appFolderOverride()
     return folder;
 }
 
+QString &chosenProjectsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString withTrailingSeparator(QString folder)
 {
     const QString separator = PathSeparator();
     if (!folder.endsWith(separator))
         folder += separator;
     return folder;
+}
+
+// Whether this process can make and remove entries in a folder.
+bool isWritableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable() && info.isExecutable();
+}
+
+// Makes a folder with its parents; gives "" when it is there and writable,
+// else the reason in terms of the nearest folder that stands in the way.
+QString makeWritableFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    if (isWritableFolder(folder))
+        return QString();
+    QFileInfo blocking(folder);
+    while (!blocking.exists() && !blocking.isRoot())
+        blocking.setFile(blocking.absolutePath());
+    const QString shown = QDir::toNativeSeparators(blocking.absoluteFilePath());
+    if (!blocking.isDir())
+        return QCoreApplication::translate("AppPaths", "\"%1\" is not a folder").arg(shown);
+    return QCoreApplication::translate("AppPaths", "\"%1\" cannot be written").arg(shown);
+}
+
+// The base of the user's own data, or "" when there is none. Qt takes a
+// relative XDG_DATA_HOME as it is, which the XDG rules call invalid, and an
+// empty HOME as the root folder: neither may become a projects folder.
+QString userDataFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_DATA_HOME")))
+        base = QDir::isAbsolutePath(home) ? home + QStringLiteral("/.local/share") : QString();
+#endif
+    return QDir::isAbsolutePath(base) ? QDir::cleanPath(base) : QString();
 }
 
 } // namespace
@@ -43,6 +87,7 @@ QString AppFolder()
 void UseAppFolderForTesting(const QString &folder)
 {
     appFolderOverride() = folder;
+    chosenProjectsFolder().clear();
 }
 
 QString FileNameOf(const QString &path)
@@ -105,21 +150,46 @@ QStringList UndecodableFileNames(const QString &folder, const QString &pattern)
     return names;
 }
 
-void MakeFolder(const QString &folder)
-{
-    // Start-up goes on whatever happens here: the folder may exist already,
-    // or the program's folder may be read-only.
-    QDir().mkdir(folder);
-}
-
 QString ProjectsFolder()
 {
-    return AppFolder() + QStringLiteral("Projects") + PathSeparator();
+    const QString &chosen = chosenProjectsFolder();
+    return chosen.isEmpty() ? AppFolder() + QStringLiteral("Projects") + PathSeparator() : chosen;
 }
 
-void EnsureProjectsFolder()
+ProjectsFolderChoice EnsureProjectsFolder()
 {
-    MakeFolder(AppFolder() + QStringLiteral("Projects"));
+    const QString beside = AppFolder() + QStringLiteral("Projects");
+    QString folder;
+    QString problem;
+    if (makeWritableFolder(beside).isEmpty()) {
+        folder = beside;
+    } else {
+        const QString base = userDataFolder();
+        if (base.isEmpty()) {
+            problem = QCoreApplication::translate(
+                          "AppPaths",
+                          "Taskmere has no folder to keep your projects in.\n\n"
+                          "The folder \"%1\" beside the program cannot be made or written, and there is no home "
+                          "folder to keep them in instead (HOME is not set to a full path).\n\n"
+                          "Make the folder beside the program writable for you, or set HOME, and start Taskmere again.")
+                          .arg(QDir::toNativeSeparators(beside));
+        } else {
+            const QString own = QDir::toNativeSeparators(base + QStringLiteral("/Taskmere/Projects"));
+            const QString reason = makeWritableFolder(own);
+            if (reason.isEmpty())
+                folder = own;
+            else
+                problem = QCoreApplication::translate(
+                              "AppPaths",
+                              "Taskmere has no folder to keep your projects in.\n\n"
+                              "Neither the folder \"%1\" beside the program nor your own projects folder \"%2\" "
+                              "can be made or written: %3.\n\n"
+                              "Make one of them writable for you and start Taskmere again.")
+                              .arg(QDir::toNativeSeparators(beside), own, reason);
+        }
+    }
+    chosenProjectsFolder() = folder.isEmpty() ? QString() : withTrailingSeparator(folder);
+    return {chosenProjectsFolder(), problem};
 }
 
 QString HelpFilePath()

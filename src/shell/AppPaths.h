@@ -26,14 +26,24 @@ QStringList FindFiles(const QString &folder, const QString &pattern);
 // show them to keep them in sight. Each byte outside ASCII reads \xNN.
 QStringList UndecodableFileNames(const QString &folder, const QString &pattern);
 
-// Creates one folder (not its parents); failures are ignored.
-void MakeFolder(const QString &folder);
-
-// AppFolder followed by "Projects" and a separator.
+// Where this run keeps its projects, ending in a separator: the folder
+// EnsureProjectsFolder chose, or before that AppFolder followed by "Projects".
 QString ProjectsFolder();
 
-// Makes ProjectsFolder if it can.
-void EnsureProjectsFolder();
+// The outcome of choosing the projects folder at start-up.
+struct ProjectsFolderChoice
+{
+    QString folder;  // ProjectsFolder; empty when no folder can be used
+    QString problem; // why not, for the user, when folder is empty
+};
+
+// Chooses and makes ProjectsFolder for this run. "Projects" beside the
+// executable when it is a writable folder or can be made there, as a portable
+// program folder has it; otherwise the user's own data folder
+// ($XDG_DATA_HOME/Taskmere/Projects, ~/.local/share/Taskmere/Projects by
+// default), so a program installed read-only still keeps projects. Never the
+// root or the current folder: with neither usable it says why.
+ProjectsFolderChoice EnsureProjectsFolder();
 
 // The user guide beside the executable.
 QString HelpFilePath();

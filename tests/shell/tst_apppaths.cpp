@@ -16,7 +16,6 @@ private slots:
     void findFilesWithAndWithoutTrailingSeparator();
     void findFilesOnEmptyAndMissingFolders();
     void ensureProjectsFolderKeepsExistingContent();
-    void ensureProjectsFolderSurvivesAFileInTheWay();
 };
 
 // Paths are written with "/" and turned into the host's separator.
@@ -110,15 +109,6 @@ void TestAppPaths::ensureProjectsFolderKeepsExistingContent()
     QVERIFY(TestSupport::writeFile(ProjectsFolder() + "Kept.tlx", "content"));
     EnsureProjectsFolder();
     QCOMPARE(TestSupport::readFile(ProjectsFolder() + "Kept.tlx"), QByteArray("content"));
-}
-
-void TestAppPaths::ensureProjectsFolderSurvivesAFileInTheWay()
-{
-    TestSupport::ProgramFolder program(false);
-    QVERIFY(TestSupport::writeFile(program.path() + "/Projects", "not a folder"));
-    EnsureProjectsFolder();
-    QVERIFY(QFileInfo(program.path() + "/Projects").isFile());
-    QVERIFY(FindFiles(ProjectsFolder(), QStringLiteral("*.tlx")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppPaths)
