@@ -1,11 +1,13 @@
 # Installing Taskmere.
 #
-# The program keeps its Projects folder and looks for its user guide beside
-# its own executable, so the executable, the guide and the icon go into one
-# program folder, <prefix>/lib/taskmere by default. A desktop entry and the
-# icon go where desktops look for them. The entry names the installed program
-# by its absolute path, which is known only when the install runs, so
-# `cmake --install build --prefix DIR` gives a working entry for any DIR.
+# The program looks for its user guide beside its own executable, and keeps
+# its Projects folder there when that folder can be written (else in each
+# user's own data folder), so the executable, the guide and the icon go into
+# one program folder, <prefix>/lib/taskmere by default, with a link to it in
+# <prefix>/bin. A desktop entry and the icon go where desktops look for
+# them. The entry names the installed program by its absolute path, which is
+# known only when the install runs, so `cmake --install build --prefix DIR`
+# gives a working entry for any DIR.
 #
 # Included twice: by the top-level CMakeLists.txt to declare the rules, and
 # by the install script itself to write the desktop entry.
@@ -37,11 +39,24 @@ if(TASKMERE_WRITE_DESKTOP_ENTRY)
     message(STATUS "Installing: ${entry}")
     configure_file("${TASKMERE_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+
+    # A command on the PATH; the program still finds its folder through the
+    # link, as the system reports the executable's own path.
+    if(IS_ABSOLUTE "${TASKMERE_PROGRAM_DIR}")
+        set(link_target "${program_dir}/taskmere")
+    else()
+        set(link_target "../${TASKMERE_PROGRAM_DIR}/taskmere")
+    endif()
+    set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/taskmere")
+    message(STATUS "Installing: ${link} -> ${link_target}")
+    file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+    file(CREATE_LINK "${link_target}" "${link}" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
     return()
 endif()
 
 set(TASKMERE_INSTALL_PROGRAM_DIR "lib/taskmere" CACHE STRING
-    "Folder, relative to the install prefix, for the program, its guide and icon; its Projects folder is made there")
+    "Folder, relative to the install prefix, for the program, its guide and icon; its Projects folder is made there when writable")
 
 install(TARGETS taskmere RUNTIME DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/TaskmereGuide.html ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg
