@@ -1,10 +1,12 @@
 #include "shell/AppPaths.h"
+#include "ui/controls/ProgramStyle.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/QuitWhenPainted.h"
+#include "ui/controls/WindowLook.h"
 #include "ui/welcome/frmProjects.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QStyle>
 
 #include <cstdio>
 
@@ -49,8 +51,11 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taskmere"));
-    Q_INIT_RESOURCE(taskmere);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    QApplication::setWindowIcon(programIcon());
+    useInstalledDefaultFamily();
+    // Unless the user or the desktop chose another style.
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+        QApplication::setStyle(new ProgramStyle);
     QuitWhenPainted quitWhenPainted;
     if (qEnvironmentVariableIsSet("TASKMERE_QUIT_WHEN_SHOWN"))
         app.installEventFilter(&quitWhenPainted);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,7 +252,11 @@ void TestWelcome::controlDesign()
     const QWidget *widget = m_welcome->findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), geometry);
-    QCOMPARE(widget->font().family(), fontFamily);
+    // The design's face where it is installed, else the face Qt falls back to for it.
+    QFont design(fontFamily);
+    design.setPointSizeF(9.75);
+    design.setBold(bold);
+    QCOMPARE(QFontInfo(widget->font()).family(), QFontInfo(design).family());
     QCOMPARE(widget->font().pointSizeF(), 9.75);
     QCOMPARE(widget->font().bold(), bold);
     QVERIFY(!widget->accessibleName().isEmpty());

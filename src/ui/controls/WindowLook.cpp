@@ -1,10 +1,13 @@
 #include "ui/controls/WindowLook.h"
 
+#include "ui/controls/PngIconEngine.h"
 #include "ui/controls/Twips.h"
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QPalette>
 #include <QScreen>
@@ -12,9 +15,34 @@
 
 namespace {
 
+// Whether fontconfig has a font of the family. Qt lists its generic families
+// too, which name no font, and lists a family found at several foundries as
+// "Family [foundry]".
+bool familyInstalled(const QString &family)
+{
+    static const QStringList listed = QFontDatabase::families();
+    static const QStringList generic{QStringLiteral("Sans Serif"), QStringLiteral("Serif"), QStringLiteral("Monospace")};
+    if (generic.contains(family, Qt::CaseInsensitive))
+        return false;
+    const QString atFoundry = family + QLatin1String(" [");
+    return std::any_of(listed.cbegin(), listed.cend(), [&](const QString &name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0 || name.startsWith(atFoundry, Qt::CaseInsensitive);
+    });
+}
+
+// Verdana and MS Sans Serif are seldom installed outside Windows. Asked for a
+// family it does not have, Qt searches fontconfig for a stand-in for every
+// new font made from it; naming the stand-in it settles on, DejaVu Sans,
+// skips that search and looks the same.
+QString installedFamily(const QString &family)
+{
+    static const QString standIn = QStringLiteral("DejaVu Sans");
+    return familyInstalled(family) || !familyInstalled(standIn) ? family : standIn;
+}
+
 QFont designFont(const QString &family, double points, bool bold)
 {
-    QFont font(family);
+    QFont font(installedFamily(family));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -24,14 +52,28 @@ QFont designFont(const QString &family, double points, bool bold)
 
 void applyProgramLook(QWidget &window)
 {
-    // The icons live in a static library, which registers them only when asked.
-    Q_INIT_RESOURCE(taskmere);
-    window.setWindowIcon(QIcon(QStringLiteral(":/icons/taskmere.svg")));
+    window.setWindowIcon(programIcon());
     QPalette grey = window.palette();
     grey.setColor(QPalette::Window, QColor(238, 238, 238));
     grey.setColor(QPalette::Button, QColor(238, 238, 238));
     window.setPalette(grey);
     window.setAutoFillBackground(true);
+}
+
+QIcon programIcon()
+{
+    // The icons live in a static library, which registers them only when asked.
+    Q_INIT_RESOURCE(taskmere);
+    // One engine for every window, so each size is read once.
+    static const QIcon icon(new PngIconEngine(QStringLiteral(":/icons/taskmere-%1.png"),
+                                              {ProgramIconSizes.begin(), ProgramIconSizes.end()}));
+    return icon;
+}
+
+QIcon vectorProgramIcon()
+{
+    Q_INIT_RESOURCE(taskmere);
+    return QIcon(QStringLiteral(":/icons/taskmere.svg"));
 }
 
 void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWidthTwips, int clientHeightTwips)
@@ -43,6 +85,16 @@ void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWid
 
     const double tpp = Twips::perPixel(&dialog);
     dialog.setFixedSize(Twips::toPixels(clientWidthTwips, tpp), Twips::toPixels(clientHeightTwips, tpp));
+}
+
+void useInstalledDefaultFamily()
+{
+    QFont font = QApplication::font();
+    const QString family = installedFamily(font.family());
+    if (family == font.family())
+        return;
+    font.setFamily(family);
+    QApplication::setFont(font);
 }
 
 QFont verdanaFont(double points, bool bold)

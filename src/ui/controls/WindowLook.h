@@ -1,10 +1,23 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
+
+#include <array>
 
 class QDialog;
 class QString;
 class QWidget;
+
+// The sizes, in pixels, at which the program icon comes pre-rendered from the
+// vector icon: 16 to 48 at one and at two pixels to the point.
+inline constexpr std::array ProgramIconSizes{16, 24, 32, 48, 64, 96};
+
+// The program icon for windows, from the pre-rendered images, each read when
+// first drawn: no image plugin is loaded, so the first window shows sooner.
+QIcon programIcon();
+// The vector program icon, for drawing it at any size.
+QIcon vectorProgramIcon();
 
 // The program's icon and the light grey window colour every window shares.
 void applyProgramLook(QWidget &window);
@@ -13,8 +26,12 @@ void applyProgramLook(QWidget &window);
 // box only and a client area of the designed size in twips.
 void applyFixedDialogLook(QDialog &dialog, const QString &caption, int clientWidthTwips, int clientHeightTwips);
 
-// The design's fonts; a host without the face falls back to a similar one.
+// The design's fonts; a host without the face gets DejaVu Sans, the face Qt
+// would fall back to, or else whatever similar face Qt finds.
 QFont verdanaFont(double points, bool bold = false);
+// Gives the application's default font the face it falls back to, the same
+// way, when its family is not installed ("Sans Serif" on a bare X server).
+void useInstalledDefaultFamily();
 QFont msSansSerifFont(double points, bool bold = false);
 
 // Gives a control its design name and its designed place, in twips from its

@@ -25,7 +25,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 
     auto *image = new QLabel(this);
     // Drawn from the vector icon at the screen's pixel ratio, so it stays sharp.
-    image->setPixmap(windowIcon().pixmap(QSize(32, 32), devicePixelRatio()));
+    image->setPixmap(vectorProgramIcon().pixmap(QSize(32, 32), devicePixelRatio()));
     image->setAlignment(Qt::AlignCenter);
     image->setAccessibleName(tr("Taskmere icon"));
     placeControl(image, "Image1", 240, 270, 480, 480);

@@ -56,9 +56,12 @@ void frmProjects::buildControls()
         control->setGeometry(Twips::rect(left, top, width, height, tpp));
     };
 
-    auto *frame1 = new QGroupBox(tr("Create New Project"), this);
-    identify(frame1, QStringLiteral("Frame1"), frame1->title());
+    // Titled once its font is set: a title set first is measured in the
+    // default font for nothing.
+    auto *frame1 = new QGroupBox(this);
     frame1->setFont(msSansSerifFont(9.75, true));
+    frame1->setTitle(tr("Create New Project"));
+    identify(frame1, QStringLiteral("Frame1"), frame1->title());
     place(frame1, 120, 120, 4935, 2535);
 
     auto *label2 = new QLabel(tr("Project Name"), frame1);
@@ -93,9 +96,10 @@ void frmProjects::buildControls()
     place(cmdNew, 240, 1680, 4455, 615);
     connect(cmdNew, &QPushButton::clicked, this, &frmProjects::createProject);
 
-    auto *frame2 = new QGroupBox(tr("Open Existing Project"), this);
-    identify(frame2, QStringLiteral("Frame2"), frame2->title());
+    auto *frame2 = new QGroupBox(this);
     frame2->setFont(frame1->font());
+    frame2->setTitle(tr("Open Existing Project"));
+    identify(frame2, QStringLiteral("Frame2"), frame2->title());
     place(frame2, 120, 2760, 4935, 2535);
 
     m_lstProjects = new ListControl(ListControl::Kind::Projects, tr("Available Projects (Double Click to Open)"), frame2);
