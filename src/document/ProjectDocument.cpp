@@ -1,12 +1,12 @@
 #include "document/ProjectDocument.h"
 
 #include "document/AtomicSave.h"
+#include "document/ProjectFileReading.h"
 #include "document/ProjectFormat.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -92,77 +92,86 @@ pugi::xml_node ProjectDocument::root() const
 
 Result ProjectDocument::LoadFromFile(const QString &path, const TaskRowSink &onTask)
 {
-    m_xml.reset();
-    m_tasks.clear();
-    Result result = readAndParse(path, onTask);
-    if (!result)
+    XmlBuffer text;
+    Result loaded = ReadProjectFile(path, text);
+    if (loaded)
+        loaded = loadText(std::move(text), onTask);
+    else
         reset();
-    return result;
+    if (!loaded)
+        return Result::failure(openProblem(path, loaded.message()));
+    return loaded;
 }
 
-Result ProjectDocument::readAndParse(const QString &path, const TaskRowSink &onTask)
+Result ProjectDocument::LoadFromBytes(QByteArrayView bytes, const TaskRowSink &onTask)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Result::failure(openProblem(path, QStringLiteral("The file does not exist.")));
-    if (info.isDir())
-        return Result::failure(openProblem(path, QStringLiteral("It is a folder, not a project file.")));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::failure(openProblem(path, file.errorString()));
-    const qint64 size = file.size();
-    if (size > ProjectFormat::MaxFileBytes)
-        return Result::failure(openProblem(path, QStringLiteral("The file is %1 MiB; Taskmere opens projects of up to %2 MiB.")
-                                                     .arg(size / (1024 * 1024))
-                                                     .arg(ProjectFormat::MaxFileBytes / (1024 * 1024))));
-    if (size == 0)
-        return Result::failure(openProblem(path, QStringLiteral("The file is empty.")));
-
-    // Read straight into a buffer that the tree then parses in place and owns,
-    // so the file's text is held once.
-    auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size)));
-    if (!buffer)
-        return Result::failure(openProblem(path, QStringLiteral("There is not enough memory to read it.")));
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(buffer + got, size - got);
-        if (n < 0) {
-            pugi::get_memory_deallocation_function()(buffer);
-            return Result::failure(openProblem(path, file.errorString()));
-        }
-        if (n == 0)
-            break; // the file shrank while being read
-        got += n;
+    Result loaded = CheckProjectSize(bytes.size());
+    XmlBuffer text;
+    if (loaded) {
+        text = XmlBuffer(std::size_t(bytes.size()));
+        if (text.data())
+            std::memcpy(text.data(), bytes.data(), text.size());
+        else
+            loaded = Result::failure(QStringLiteral("There is not enough memory to read it."));
     }
-
-    const qsizetype invalid = FirstInvalidUtf8(buffer, got);
-    if (invalid >= 0) {
-        const int line = LineOfOffset(buffer, invalid);
-        pugi::get_memory_deallocation_function()(buffer);
-        return Result::failure(openProblem(path, QStringLiteral("It is not UTF-8 text: an invalid byte stands on line %1.").arg(line)));
+    if (!loaded) {
+        reset();
+        return loaded;
     }
+    return loadText(std::move(text), onTask);
+}
 
-    const qsizetype forbidden = FirstForbiddenCharacter(buffer, got);
-    if (forbidden >= 0) {
-        const int line = LineOfOffset(buffer, forbidden);
-        pugi::get_memory_deallocation_function()(buffer);
-        return Result::failure(openProblem(path, QStringLiteral("It holds a character that XML does not allow, on line %1.").arg(line)));
-    }
+Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask)
+{
+    m_xml.reset();
+    m_tasks.clear();
+    Result loaded = checkText(text);
+    // Owned by the tree once parsed; it names the line of a fault.
+    const char *parsedText = text.data();
+    if (loaded)
+        loaded = parse(std::move(text));
+    if (loaded)
+        loaded = validate(parsedText, onTask);
+    if (!loaded)
+        reset();
+    return loaded;
+}
 
+Result ProjectDocument::checkText(const XmlBuffer &text) const
+{
+    const qsizetype size = qsizetype(text.size());
+    const qsizetype invalid = FirstInvalidUtf8(text.data(), size);
+    if (invalid >= 0)
+        return Result::failure(QStringLiteral("It is not UTF-8 text: an invalid byte stands on line %1.")
+                                   .arg(LineOfOffset(text.data(), invalid)));
+    const qsizetype forbidden = FirstForbiddenCharacter(text.data(), size);
+    if (forbidden >= 0)
+        return Result::failure(QStringLiteral("It holds a character that XML does not allow, on line %1.")
+                                   .arg(LineOfOffset(text.data(), forbidden)));
+    return Result::success();
+}
+
+Result ProjectDocument::parse(XmlBuffer text)
+{
+    // The tree owns the text from here on and parses it in place.
+    const std::size_t size = text.size();
+    const char *parsedText = text.data();
     const pugi::xml_parse_result parsed =
-        m_xml.load_buffer_inplace_own(buffer, size_t(got), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) {
-        if (parsed.status == pugi::status_no_document_element)
-            return Result::failure(openProblem(path, QStringLiteral("It holds no XML element.")));
-        return Result::failure(openProblem(path, QStringLiteral("It is not a well-formed XML file: %1 (line %2).")
-                                                     .arg(QString::fromUtf8(parsed.description()))
-                                                     .arg(LineOfOffset(buffer, parsed.offset))));
-    }
+        m_xml.load_buffer_inplace_own(text.release(), size, pugi::parse_default, pugi::encoding_utf8);
+    if (parsed)
+        return Result::success();
+    if (parsed.status == pugi::status_no_document_element)
+        return Result::failure(QStringLiteral("It holds no XML element."));
+    return Result::failure(QStringLiteral("It is not a well-formed XML file: %1 (line %2).")
+                               .arg(QString::fromUtf8(parsed.description()))
+                               .arg(LineOfOffset(parsedText, parsed.offset)));
+}
 
-    ValidatedTree tree = ValidateProjectTree(m_xml, buffer, onTask);
+Result ProjectDocument::validate(const char *parsedText, const TaskRowSink &onTask)
+{
+    ValidatedTree tree = ValidateProjectTree(m_xml, parsedText, onTask);
     if (!tree.result)
-        return Result::failure(openProblem(path, tree.result.message()));
+        return tree.result;
     m_tasks = std::move(tree.tasks);
     m_idsAscending = tree.idsAscending;
     return Result::success();

@@ -3,9 +3,11 @@
 #include "document/DocumentValidation.h"
 #include "shell/Result.h"
 #include "document/TaskElement.h"
+#include "document/XmlBuffer.h"
 
 #include "document/ProjectFormat.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstring>
 #include <optional>
@@ -32,6 +34,9 @@ public:
     // Each task is handed to `onTask` as it is read, in the same pass; when
     // the load fails the caller drops what it was given.
     Result LoadFromFile(const QString &path, const TaskRowSink &onTask = {});
+    // The same for a file's content already in memory; the message gives the
+    // fault without naming a file.
+    Result LoadFromBytes(QByteArrayView bytes, const TaskRowSink &onTask = {});
     // Writes the whole tree atomically: the old file stays intact on failure.
     Result SaveToFile(const QString &path) const;
     // The serialised file content, as SaveToFile writes it.
@@ -64,7 +69,11 @@ public:
 private:
     friend class TaskElement;
     void reset();
-    Result readAndParse(const QString &path, const TaskRowSink &onTask);
+    // The steps of a load: the text's characters, the XML, the format's rules.
+    Result loadText(XmlBuffer text, const TaskRowSink &onTask);
+    Result checkText(const XmlBuffer &text) const;
+    Result parse(XmlBuffer text);
+    Result validate(const char *parsedText, const TaskRowSink &onTask);
     void noteTaskId(pugi::xml_node node, const char *value);
     void noteDetached(pugi::xml_node node);
     std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;

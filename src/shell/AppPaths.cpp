@@ -111,8 +111,13 @@ QStringList FindFiles(const QString &folder, const QString &pattern)
     QStringList paths;
     const QStringList names = dir.entryList();
     paths.reserve(names.size());
-    for (const QString &name : names)
-        paths.append(prefix + name);
+    for (const QString &name : names) {
+        // The listing keeps links to FIFOs, devices and sockets; only what
+        // leads to a regular file can be a project.
+        const QString path = prefix + name;
+        if (QFileInfo(path).isFile())
+            paths.append(path);
+    }
     return paths;
 }
 

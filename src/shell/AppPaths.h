@@ -16,7 +16,8 @@ void UseAppFolderForTesting(const QString &folder);
 // character comes back whole, and a path ending in a separator gives "".
 QString FileNameOf(const QString &path);
 
-// Full paths of the files (hidden ones included, folders never) in one folder
+// Full paths of the regular files, or links to one (hidden ones included;
+// folders, FIFOs, devices and sockets never), in one folder
 // whose names match a wildcard pattern without regard to case, sorted by name
 // without regard to case. Empty when the folder is missing.
 QStringList FindFiles(const QString &folder, const QString &pattern);

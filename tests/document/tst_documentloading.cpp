@@ -1,8 +1,14 @@
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFormat.h"
 
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 // Files that cannot be loaded are refused with a reason, leave an empty
 // document behind and are never changed.
@@ -13,7 +19,8 @@ class TestDocumentLoading : public QObject
 private slots:
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
-    void refusesMissingFilesAndFolders();
+    void refusesWhatIsNotAProjectFileAtOnce_data();
+    void refusesWhatIsNotAProjectFileAtOnce();
     void acceptsWhatTheFormatAllows_data();
     void acceptsWhatTheFormatAllows();
     void reportsSeveralFaultsWithTheirLines();
@@ -87,16 +94,74 @@ void TestDocumentLoading::refusesBrokenFiles()
     QCOMPARE(TestSupport::readFile(path), content);
 }
 
-void TestDocumentLoading::refusesMissingFilesAndFolders()
+enum class NotAFile { Missing, DanglingLink, Folder, LinkToFolder, Fifo, LinkToFifo, LinkToZero, LinkToUrandom, Socket, LinkToSocket };
+
+// Makes `path` into a thing of the given kind; helpers beside it get other names.
+static bool make(NotAFile kind, const QString &path)
 {
-    ProjectDocument document;
-    const Result missing = document.LoadFromFile(ProjectsFolder() + "Nowhere.tlx");
-    QVERIFY(!missing);
-    QVERIFY(missing.message().contains("does not exist"));
-    QVERIFY(QDir(ProjectsFolder()).mkdir("Folder.tlx"));
-    const Result folder = document.LoadFromFile(ProjectsFolder() + "Folder.tlx");
-    QVERIFY(!folder);
-    QVERIFY(folder.message().contains("folder"));
+    const QString aside = path + QStringLiteral(".target");
+    switch (kind) {
+    case NotAFile::Missing:
+        return true;
+    case NotAFile::DanglingLink:
+        return SpecialFiles::makeLink(aside, path);
+    case NotAFile::Folder:
+        return QDir().mkdir(path);
+    case NotAFile::LinkToFolder:
+        return QDir().mkdir(aside) && SpecialFiles::makeLink(aside, path);
+    case NotAFile::Fifo:
+        return SpecialFiles::makeFifo(path);
+    case NotAFile::LinkToFifo:
+        return SpecialFiles::makeFifo(aside) && SpecialFiles::makeLink(aside, path);
+    case NotAFile::LinkToZero:
+        return SpecialFiles::makeLink(QStringLiteral("/dev/zero"), path);
+    case NotAFile::LinkToUrandom:
+        return SpecialFiles::makeLink(QStringLiteral("/dev/urandom"), path);
+    case NotAFile::Socket:
+        return SpecialFiles::makeSocket(path);
+    case NotAFile::LinkToSocket:
+        return SpecialFiles::makeSocket(aside) && SpecialFiles::makeLink(aside, path);
+    }
+    return false;
+}
+Q_DECLARE_METATYPE(NotAFile)
+
+void TestDocumentLoading::refusesWhatIsNotAProjectFileAtOnce_data()
+{
+    QTest::addColumn<NotAFile>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << NotAFile::Missing << "The file does not exist.";
+    QTest::newRow("dangling link") << NotAFile::DanglingLink << "The file does not exist.";
+    QTest::newRow("folder") << NotAFile::Folder << "It is a folder, not a project file.";
+    QTest::newRow("link to a folder") << NotAFile::LinkToFolder << "It is a folder, not a project file.";
+    QTest::newRow("FIFO") << NotAFile::Fifo << "not a regular file";
+    QTest::newRow("link to a FIFO") << NotAFile::LinkToFifo << "not a regular file";
+    QTest::newRow("link to /dev/zero") << NotAFile::LinkToZero << "not a regular file";
+    QTest::newRow("link to /dev/urandom") << NotAFile::LinkToUrandom << "not a regular file";
+    QTest::newRow("socket") << NotAFile::Socket << "not a regular file";
+    QTest::newRow("link to a socket") << NotAFile::LinkToSocket << "not a regular file";
+}
+
+void TestDocumentLoading::refusesWhatIsNotAProjectFileAtOnce()
+{
+    QFETCH(NotAFile, kind);
+    QFETCH(QString, reason);
+    const QString path = ProjectsFolder() + QStringLiteral("Sonderfall %1 Ü.tlx").arg(int(kind));
+    QVERIFY(make(kind, path));
+
+    // The load runs on a thread of its own, so that a load that waits on a
+    // FIFO or a device fails this test instead of hanging the whole run.
+    auto document = std::make_shared<ProjectDocument>();
+    std::packaged_task<Result()> load([document, path] { return document->LoadFromFile(path); });
+    std::future<Result> loaded = load.get_future();
+    std::thread(std::move(load)).detach();
+    QVERIFY2(loaded.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the load waited on the file");
+
+    const Result result = loaded.get();
+    QVERIFY(!result);
+    QVERIFY2(result.message().contains(QDir::toNativeSeparators(path)), qPrintable(result.message()));
+    QVERIFY2(result.message().contains(reason), qPrintable(result.message()));
+    QCOMPARE(document->ChildCount(), 0);
 }
 
 void TestDocumentLoading::acceptsWhatTheFormatAllows_data()

@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "shell/AppPaths.h"
 
@@ -15,6 +16,7 @@ private slots:
     void findFilesListsProjectFilesSortedWithoutRegardToCase();
     void findFilesWithAndWithoutTrailingSeparator();
     void findFilesOnEmptyAndMissingFolders();
+    void findFilesListsOnlyWhatLeadsToARegularFile();
     void ensureProjectsFolderKeepsExistingContent();
 };
 
@@ -100,6 +102,29 @@ void TestAppPaths::findFilesOnEmptyAndMissingFolders()
     QTemporaryDir dir;
     QVERIFY(FindFiles(dir.path(), QStringLiteral("*.tlx")).isEmpty());
     QVERIFY(FindFiles(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.tlx")).isEmpty());
+}
+
+void TestAppPaths::findFilesListsOnlyWhatLeadsToARegularFile()
+{
+    QTemporaryDir dir;
+    const QString folder = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+    QVERIFY(TestSupport::writeFile(folder + "Gärten.tlx", "x"));
+    QVERIFY(TestSupport::writeFile(folder + "target.xml", "x"));
+    QVERIFY(QDir(dir.path()).mkdir("Ordner"));
+    QVERIFY(SpecialFiles::makeLink(folder + "target.xml", folder + "Link to file.tlx"));
+    QVERIFY(SpecialFiles::makeFifo(folder + "Pipe.tlx"));
+    QVERIFY(SpecialFiles::makeFifo(folder + "pipe"));
+    QVERIFY(SpecialFiles::makeLink(folder + "pipe", folder + "Beta.tlx"));
+    QVERIFY(SpecialFiles::makeLink("/dev/zero", folder + "Zero.tlx"));
+    QVERIFY(SpecialFiles::makeLink("/dev/urandom", folder + "Zufall.tlx"));
+    QVERIFY(SpecialFiles::makeSocket(folder + "Socket.tlx"));
+    QVERIFY(SpecialFiles::makeSocket(folder + "sock"));
+    QVERIFY(SpecialFiles::makeLink(folder + "sock", folder + "Sockel.tlx"));
+    QVERIFY(SpecialFiles::makeLink(folder + "Ordner", folder + "Ordner.tlx"));
+    QVERIFY(SpecialFiles::makeLink(folder + "missing", folder + "Dangling.tlx"));
+
+    const QStringList expected = {folder + "Gärten.tlx", folder + "Link to file.tlx"};
+    QCOMPARE(FindFiles(folder, QStringLiteral("*.tlx")), expected);
 }
 
 void TestAppPaths::ensureProjectsFolderKeepsExistingContent()

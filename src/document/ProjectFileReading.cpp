@@ -1,0 +1,133 @@
+#include "document/ProjectFileReading.h"
+
+#include "document/ProjectFormat.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFileInfo>
+#endif
+
+namespace {
+
+QString notEnoughMemory()
+{
+    return QStringLiteral("There is not enough memory to read it.");
+}
+
+#ifdef Q_OS_UNIX
+QString notRegularFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("It is a folder, not a project file.");
+    return QStringLiteral("It is not a regular file: a device, pipe or socket is never a project.");
+}
+
+class FileDescriptor final
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+#endif
+
+} // namespace
+
+Result CheckProjectSize(qint64 size)
+{
+    if (size > ProjectFormat::MaxFileBytes)
+        return Result::failure(QStringLiteral("The file is %1 MiB; Taskmere opens projects of up to %2 MiB.")
+                                   .arg(size / (1024 * 1024))
+                                   .arg(ProjectFormat::MaxFileBytes / (1024 * 1024)));
+    if (size == 0)
+        return Result::failure(QStringLiteral("The file is empty."));
+    return Result::success();
+}
+
+#ifdef Q_OS_UNIX
+Result ReadProjectFile(const QString &path, XmlBuffer &text)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO or a device opens at once instead of
+    // waiting for a writer; the kind of file is checked before any read.
+    const FileDescriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd() < 0) {
+        const int error = errno;
+        struct stat status {};
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            return Result::failure(notRegularFile(status.st_mode)); // a socket cannot be opened at all
+        if (error == ENOENT)
+            return Result::failure(QStringLiteral("The file does not exist."));
+        return Result::failure(qt_error_string(error));
+    }
+    struct stat status {};
+    if (::fstat(file.fd(), &status) != 0)
+        return Result::failure(qt_error_string(errno));
+    if (!S_ISREG(status.st_mode))
+        return Result::failure(notRegularFile(status.st_mode));
+    if (Result fits = CheckProjectSize(status.st_size); !fits)
+        return fits;
+
+    XmlBuffer buffer{std::size_t(status.st_size)};
+    if (!buffer.data())
+        return Result::failure(notEnoughMemory());
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(file.fd(), buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Result::failure(qt_error_string(errno));
+        if (n == 0)
+            break; // the file shrank while it was read
+        got += std::size_t(n);
+    }
+    if (got == 0)
+        return CheckProjectSize(0);
+    buffer.shrinkTo(got);
+    text = std::move(buffer);
+    return Result::success();
+}
+#else
+Result ReadProjectFile(const QString &path, XmlBuffer &text)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Result::failure(QStringLiteral("The file does not exist."));
+    if (info.isDir())
+        return Result::failure(QStringLiteral("It is a folder, not a project file."));
+    if (!info.isFile())
+        return Result::failure(QStringLiteral("It is not a regular file: a device, pipe or socket is never a project."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::failure(file.errorString());
+    if (Result fits = CheckProjectSize(file.size()); !fits)
+        return fits;
+    XmlBuffer buffer{std::size_t(file.size())};
+    if (!buffer.data())
+        return Result::failure(notEnoughMemory());
+    const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+    if (got < 0)
+        return Result::failure(file.errorString());
+    if (got == 0)
+        return CheckProjectSize(0);
+    buffer.shrinkTo(std::size_t(got));
+    text = std::move(buffer);
+    return Result::success();
+}
+#endif
