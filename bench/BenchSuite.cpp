@@ -8,6 +8,10 @@
 #include "Timing.h"
 #include "WindowMeasures.h"
 
+#include "AttributeFlood.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectFormat.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +27,7 @@ constexpr int Ticks = 201;
 constexpr int Adds = 21;
 constexpr int MemoryRuns = 3;
 constexpr int StartupRuns = 11;
+constexpr int FloodRuns = 3;
 
 void progress(const char *what, int tasks)
 {
@@ -167,6 +172,33 @@ void measureStartup(Figures &figures, const QString &folder)
     figures.startupBare = Timing::median(bareRuns);
 }
 
+// The worst file for the checks of a load: every attribute must be told
+// apart from every other.
+void measureFlood(Figures &figures, const QString &folder)
+{
+    std::fprintf(stderr, "taskmere-bench: attribute flood at the size limit\n");
+    const QByteArray bytes =
+        AttributeFlood(qsizetype(ProjectFormat::MaxFileBytes), "<TaskmereProject NextTaskID=\"1\"", "/>", false);
+    const QString path = QDir(folder).filePath(QStringLiteral("flood.tlx"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        FailBench(QStringLiteral("cannot write %1").arg(path));
+    file.close();
+    std::vector<double> parse, open;
+    for (int run = 0; run < FloodRuns; ++run) {
+        parse.push_back(FloorMeasures::parseMs(bytes));
+        open.push_back(Timing::timeMs([&] {
+            ProjectDocument document;
+            if (!document.LoadFromFile(path))
+                FailBench(QStringLiteral("the attribute flood did not load"));
+        }));
+    }
+    figures.floodBytes = bytes.size();
+    figures.floodFloorParse = Timing::median(parse);
+    figures.floodOpen = Timing::median(open);
+    QFile::remove(path);
+}
+
 } // namespace
 
 Figures RunBenchSuite(const std::vector<int> &taskCounts)
@@ -180,6 +212,7 @@ Figures RunBenchSuite(const std::vector<int> &taskCounts)
     Figures figures;
     for (const int tasks : taskCounts)
         figures.sizes.push_back(measureSize(tasks, folder.path(), emptyPath));
+    measureFlood(figures, folder.path());
     measureStartup(figures, folder.path());
     return figures;
 }

@@ -36,6 +36,10 @@ struct SizeFigures
 struct Figures
 {
     std::vector<SizeFigures> sizes;
+    // A file of nothing but distinct attributes, as many as the size limit allows.
+    qint64 floodBytes = 0;
+    double floodFloorParse = 0; // pugixml parsing its bytes alone
+    double floodOpen = 0;       // ProjectDocument::LoadFromFile, every check included
     double startupTaskmere = 0;
     double startupBare = 0;
 };

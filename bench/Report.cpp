@@ -99,6 +99,12 @@ void printTable(const Figures &figures)
     printRow(QStringLiteral("memory added / file size"), sizes,
              [](const SizeFigures &s) { return ratio(s.memoryAddedKiB * 1024.0 / s.fileBytes); });
 
+    std::printf("\n| attribute flood: %s MiB of distinct attributes on the root (median) | ms |\n|---|---:|\n",
+                qPrintable(QString::number(figures.floodBytes / (1024.0 * 1024.0), 'f', 0)));
+    std::printf("| floor parse: pugixml load_buffer | %s |\n| open: LoadFromFile | %s |\n| open / floor parse | %s |\n",
+                qPrintable(ms(figures.floodFloorParse)), qPrintable(ms(figures.floodOpen)),
+                qPrintable(ratio(figures.floodOpen / figures.floodFloorParse)));
+
     std::printf("\n| start-up: process start to exit once the first window is painted (median) | ms |\n|---|---:|\n");
     std::printf("| taskmere | %s |\n| bare-window (one empty QWidget) | %s |\n| taskmere / bare-window | %s |\n\n",
                 qPrintable(ms(figures.startupTaskmere)), qPrintable(ms(figures.startupBare)),
@@ -150,6 +156,9 @@ bool PrintReport(const Figures &figures)
     ok &= printTarget("remove-half-vs-open", l.removeAtOnce / l.open, 0.5, ratio);
     ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.2, ratio);
     ok &= printTarget("memory-vs-file-size", l.memoryAddedKiB * 1024.0 / l.fileBytes, 4, ratio);
+    // Every check of a load stays linear: the worst file for them costs a
+    // few parses of itself, not hours.
+    ok &= printTarget("flood-open-vs-floor-parse", figures.floodOpen / figures.floodFloorParse, 4, ratio);
     ok &= printTarget("open-linear", perTaskGrowth(l.open, s.open), 1.5, ratio);
     ok &= printTarget("save-linear", perTaskGrowth(l.saveLessFolderSync(), s.saveLessFolderSync()), 1.5, ratio);
     // The question's fixed cost would hide growth in the removal itself, so

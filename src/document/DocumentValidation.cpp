@@ -1,5 +1,6 @@
 #include "document/DocumentValidation.h"
 
+#include "document/AttributeRepeats.h"
 #include "document/ProjectFormat.h"
 
 #include <QStringList>
@@ -51,19 +52,6 @@ QString shown(const char *value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-bool holdsRepeatedAttribute(pugi::xml_node element, QString *name)
-{
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
-            if (std::strcmp(a.name(), b.name()) == 0) {
-                *name = QString::fromUtf8(a.name());
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 QString taskLabel(qsizetype position)
 {
     return QStringLiteral("Task %1").arg(position + 1);
@@ -89,11 +77,11 @@ unsigned taskAttributeOf(const char *name)
 }
 
 // One pass over a task's attributes: repeats among the four known names show
-// in a bit mask, so only a task with other names needs the pairwise search.
+// in a bit mask, so only a task with other names needs the general search.
 void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, ValidatedTree &tree, const TaskRowSink &onTask)
 {
     unsigned seen = 0;
-    bool repeatedKnown = false;
+    const char *repeated = nullptr;
     bool otherNames = false;
     const char *description = "";
     const char *done = nullptr;
@@ -105,7 +93,8 @@ void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, Valid
             continue;
         }
         if (seen & known) {
-            repeatedKnown = true;
+            if (!repeated)
+                repeated = attribute.name();
             continue;
         }
         seen |= known;
@@ -116,9 +105,12 @@ void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, Valid
         else if (known == TaskIdBit)
             taskId = attribute.value();
     }
-    QString repeated;
-    if ((repeatedKnown || otherNames) && holdsRepeatedAttribute(task, &repeated))
-        faults.add(QStringLiteral("%1 holds the attribute %2 twice").arg(taskLabel(position), repeated), task);
+    if (otherNames) {
+        const pugi::xml_attribute first = FirstRepeatedAttribute(task);
+        repeated = first ? first.name() : nullptr;
+    }
+    if (repeated)
+        faults.add(QStringLiteral("%1 holds the attribute %2 twice").arg(taskLabel(position), QString::fromUtf8(repeated)), task);
     if (task.first_child())
         faults.add(QStringLiteral("%1 holds content of its own; a task holds only attributes").arg(taskLabel(position)),
                    task);
@@ -203,9 +195,8 @@ ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buf
         return tree;
     }
 
-    QString repeated;
-    if (holdsRepeatedAttribute(root, &repeated))
-        faults.add(QStringLiteral("The project element holds the attribute %1 twice").arg(repeated), root);
+    if (const pugi::xml_attribute repeated = FirstRepeatedAttribute(root))
+        faults.add(QStringLiteral("The project element holds the attribute %1 twice").arg(QString::fromUtf8(repeated.name())), root);
 
     std::size_t children = 0;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())

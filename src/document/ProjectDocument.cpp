@@ -3,6 +3,7 @@
 #include "document/AtomicSave.h"
 #include "document/ProjectFileReading.h"
 #include "document/ProjectFormat.h"
+#include "document/StoredEncoding.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -137,8 +138,10 @@ Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask)
     return loaded;
 }
 
-Result ProjectDocument::checkText(const XmlBuffer &text) const
+Result ProjectDocument::checkText(XmlBuffer &text) const
 {
+    if (Result converted = ConvertStoredEncodingToUtf8(text); !converted)
+        return converted;
     const qsizetype size = qsizetype(text.size());
     const qsizetype invalid = FirstInvalidUtf8(text.data(), size);
     if (invalid >= 0)

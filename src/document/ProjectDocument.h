@@ -29,8 +29,10 @@ public:
     ProjectDocument &operator=(const ProjectDocument &) = delete;
 
     // Replaces the tree with the file's content. Refuses (leaving an empty
-    // document) a file that cannot be read, is not well-formed UTF-8 XML or
-    // breaks the format's rules; the message names the file and the fault.
+    // document) a file that cannot be read, is not well-formed XML in UTF-8
+    // (or UTF-16 with a byte-order mark, or declared ISO-8859-1 or
+    // windows-1252) or breaks the format's rules; the message names the file
+    // and the fault.
     // Each task is handed to `onTask` as it is read, in the same pass; when
     // the load fails the caller drops what it was given.
     Result LoadFromFile(const QString &path, const TaskRowSink &onTask = {});
@@ -71,7 +73,7 @@ private:
     void reset();
     // The steps of a load: the text's characters, the XML, the format's rules.
     Result loadText(XmlBuffer text, const TaskRowSink &onTask);
-    Result checkText(const XmlBuffer &text) const;
+    Result checkText(XmlBuffer &text) const;
     Result parse(XmlBuffer text);
     Result validate(const char *parsedText, const TaskRowSink &onTask);
     void noteTaskId(pugi::xml_node node, const char *value);

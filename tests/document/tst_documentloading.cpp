@@ -24,6 +24,8 @@ private slots:
     void acceptsWhatTheFormatAllows_data();
     void acceptsWhatTheFormatAllows();
     void reportsSeveralFaultsWithTheirLines();
+    void readsStoredEncodings_data();
+    void readsStoredEncodings();
 
 private:
     TestSupport::ProgramFolder m_program;
@@ -73,6 +75,14 @@ void TestDocumentLoading::refusesBrokenFiles_data()
     QTest::newRow("invalid UTF-8") << QByteArray("<P NextTaskID=\"1\">\n<Task Description=\"\xC3\x28\"/></P>") << "line 2";
     QTest::newRow("overlong UTF-8") << QByteArray("<P NextTaskID=\"1\" x=\"\xC0\xAF\"/>") << "not UTF-8";
     QTest::newRow("UTF-16 surrogate in UTF-8") << QByteArray("<P NextTaskID=\"1\" x=\"\xED\xA0\x80\"/>") << "not UTF-8";
+    QTest::newRow("Latin-1 declared UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P NextTaskID=\"1\" x=\"caf\xE9\"/>")
+                                            << "not UTF-8 text: an invalid byte stands on line 2";
+    QTest::newRow("encoding outside the declaration") << QByteArray("<P encoding=\"ISO-8859-1\" NextTaskID=\"1\" x=\"\xE9\"/>")
+                                                      << "not UTF-8";
+    QTest::newRow("UTF-16 cut in half a character") << QByteArray("\xFE\xFF\0<\0P\0/\0>\0", 11) << "ends in half a character";
+    QTest::newRow("UTF-16 without byte order mark") << QByteArray("<\0P\0/\0>\0", 8) << "a character that XML does not allow";
+    QTest::newRow("Latin-1 holding a NUL") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><P NextTaskID=\"1\" x=\"\0\"/>", 75)
+                                           << "a character that XML does not allow";
 }
 
 void TestDocumentLoading::refusesBrokenFiles()
@@ -202,6 +212,79 @@ void TestDocumentLoading::reportsSeveralFaultsWithTheirLines()
     QVERIFY2(loaded.message().contains("Task 1 has no TaskID (line 2)"), qPrintable(loaded.message()));
     QVERIFY2(loaded.message().contains("Task 5 has no TaskID (line 6)"), qPrintable(loaded.message()));
     QVERIFY2(loaded.message().contains("and 3 more problems"), qPrintable(loaded.message()));
+}
+
+static QByteArray utf16(const QString &text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// Files written by other tools in another encoding load with their text
+// intact, and a save writes them as UTF-8.
+void TestDocumentLoading::readsStoredEncodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("projectName");
+    QTest::addColumn<QStringList>("descriptions");
+
+    const QString name = QStringLiteral("Küche & Café");
+    const QStringList french = {QStringLiteral("Crème brûlée"), QStringLiteral("¿Qué? ½ × ÿ")};
+    QTest::newRow("ISO-8859-1")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<P ProjectName=\"K\xFC" "che &amp; Caf\xE9\" NextTaskID=\"3\">\r\n"
+                      "<Task Description=\"Cr\xE8me br\xFBl\xE9" "e\" Details=\"\" Done=\"0\" TaskID=\"1\"/>\r\n"
+                      "<Task Description=\"\xBFQu\xE9? \xBD \xD7 \xFF\" Details=\"\" Done=\"1\" TaskID=\"2\"/></P>")
+        << name << french;
+    QTest::newRow("latin1, single quotes, lower case")
+        << QByteArray("<?xml version='1.0' encoding = 'latin1' ?><P ProjectName=\"K\xFC" "che &amp; Caf\xE9\" NextTaskID=\"3\">"
+                      "<Task Description=\"Cr\xE8me br\xFBl\xE9" "e\" Details=\"\" Done=\"0\" TaskID=\"1\"/>"
+                      "<Task Description=\"\xBFQu\xE9? \xBD \xD7 \xFF\" Details=\"\" Done=\"1\" TaskID=\"2\"/></P>")
+        << name << french;
+    // windows-1252's own characters sit where ISO-8859-1 has control characters.
+    QTest::newRow("windows-1252")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<P ProjectName=\"K\xFC" "che &amp; Caf\xE9\" NextTaskID=\"9\">\n"
+                      "<Task Description=\"\x80 5 \x96 \x93quoted\x94 \x85\" Details=\"\" Done=\"0\" TaskID=\"7\"/>\n"
+                      "<Task Description=\"\x8A\x9C\x9F \x99 \x81\" Details=\"\" Done=\"1\" TaskID=\"8\"/></P>")
+        << name << QStringList{QStringLiteral("€ 5 – “quoted” …"), QStringLiteral("ŠœŸ ™ \u0081")};
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<P ProjectName=\"%1\" NextTaskID=\"3\">\n"
+                                       "<Task Description=\"%2\" Details=\"\" Done=\"0\" TaskID=\"1\"/>\n"
+                                       "<Task Description=\"%3\" Details=\"\" Done=\"1\" TaskID=\"2\"/></P>");
+    const QStringList wide = {QStringLiteral("漢字 🚀"), QStringLiteral("Ωμέγα 😀 é")};
+    const QString wideXml = xml.arg(QStringLiteral("Küche &amp; Café"), wide[0], wide[1]);
+    QTest::newRow("UTF-16, little-endian") << utf16(wideXml, true) << name << wide;
+    QTest::newRow("UTF-16, big-endian") << utf16(wideXml, false) << name << wide;
+    QTest::newRow("UTF-8 declared") << wideXml.toUtf8().replace("UTF-16", "UTF-8") << name << wide;
+}
+
+void TestDocumentLoading::readsStoredEncodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, projectName);
+    QFETCH(QStringList, descriptions);
+    const QString path = ProjectsFolder() + QStringLiteral("Encoded.tlx");
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    QCOMPARE(document.Root().AttributeValue(ProjectFormat::ProjectName), projectName);
+    QCOMPARE(document.ChildCount(), descriptions.size());
+    for (int i = 0; i < descriptions.size(); ++i)
+        QCOMPARE(document.ChildAt(i).AttributeValue(ProjectFormat::Description), descriptions[i]);
+
+    // Saved as UTF-8 with no other encoding named, the same project reads back.
+    const QByteArray saved = document.ToBytes();
+    QVERIFY2(!saved.contains("encoding"), saved.constData());
+    QVERIFY(saved.contains(descriptions[0].toUtf8()));
+    ProjectDocument again;
+    const Result reloaded = again.LoadFromBytes(saved);
+    QVERIFY2(reloaded, qPrintable(reloaded.message()));
+    QCOMPARE(again.ToBytes(), saved);
+    QCOMPARE(TestSupport::readFile(path), content);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLoading)

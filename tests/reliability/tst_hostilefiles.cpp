@@ -1,3 +1,4 @@
+#include "AttributeFlood.h"
 #include "TestSupport.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFormat.h"
@@ -86,6 +87,7 @@ private slots:
     void oversizedFileIsRefusedUnread_data();
     void oversizedFileIsRefusedUnread();
     void fileJustWithinTheLimitLoads();
+    void mostAttributesThatFitLoad();
 
 private:
     TestSupport::ProgramFolder m_program;
@@ -139,6 +141,14 @@ void TestHostileFiles::hostileContentIsRefused_data()
 
     QTest::newRow("root attribute twice") << QByteArray("<P NextTaskID=\"2\" NextTaskID=\"9\"/>")
                                           << "attribute NextTaskID twice";
+    // As many attributes as fit within the size limit, the repeat last: a
+    // check that compares every pair of names would take days here.
+    const qsizetype limit = qsizetype(ProjectFormat::MaxFileBytes);
+    QTest::newRow("root attribute twice, last of all that fit")
+        << AttributeFlood(limit, "<P NextTaskID=\"1\"", "/>", true) << "The project element holds the attribute AAAAA twice";
+    QTest::newRow("task attribute twice, last of all that fit")
+        << AttributeFlood(limit, "<P NextTaskID=\"2\">\n<Task Done=\"0\" TaskID=\"1\"", "/></P>", true)
+        << "Task 1 holds the attribute AAAAA twice (line 2)";
     QTest::newRow("TaskID three times, apart")
         << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"2\"/>"
                       "<Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"5\"/></P>")
@@ -168,8 +178,8 @@ void TestHostileFiles::hostileContentIsRefused_data()
                                         << "Done mark \"1.0\"";
     QTest::newRow("Done empty") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"\" TaskID=\"1\"/></P>") << "Done mark \"\"";
 
-    QTest::newRow("UTF-16 with byte order mark")
-        << QByteArray("\xFF\xFE<\0P\0/\0>\0", 10) << "not UTF-8 text";
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << QByteArray("\xFF\xFE<\0P\0\n\0 \0\x00\xD8/\0>\0", 16) << "not valid UTF-16 text: a broken character stands on line 2";
     QTest::newRow("Latin-1 text") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"caf\xE9\"/>") << "not UTF-8 text";
     QTest::newRow("UTF-8 cut inside a character") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"\xE2\x82\"/>")
                                                   << "not UTF-8 text";
@@ -304,6 +314,23 @@ void TestHostileFiles::fileJustWithinTheLimitLoads()
     const Result loaded = document.LoadFromFile(path);
     QVERIFY2(loaded, qPrintable(loaded.message()));
     QCOMPARE(document.ChildCount(), 3);
+}
+
+void TestHostileFiles::mostAttributesThatFitLoad()
+{
+    const QByteArray content = AttributeFlood(qsizetype(ProjectFormat::MaxFileBytes), "<P NextTaskID=\"1\"", "/>", false);
+    const QString path = ProjectsFolder() + QStringLiteral("Attribute flood.tlx");
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path);
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    QCOMPARE(document.ChildCount(), 0);
+    QCOMPARE(document.NextTaskID(), 1);
+    // Every name is kept, none taken for a repeat of another.
+    const QStringList names = document.Root().AttributeNames();
+    QCOMPARE(names.size(), 1 + (content.size() - 19) / 9);
+    QVERIFY(names.size() > 7000000);
 }
 
 QTEST_GUILESS_MAIN(TestHostileFiles)
