@@ -218,7 +218,8 @@ void TestListControl::removeRowsKeepsTheRestAndSetsTheCurrentRow()
     }
     QCOMPARE(list.CheckedRowCount(), checked);
     QCOMPARE(list.CurrentRow(), current);
-    QCOMPARE(asList(list.SelectedRows()), current < 0 ? RowList{} : RowList{current});
+    // Current, yet not selected: a second Remove removes nothing unpicked.
+    QCOMPARE(asList(list.SelectedRows()), RowList{});
 }
 
 void TestListControl::selectedRowsInAscendingOrder_data()

@@ -74,7 +74,11 @@ private slots:
     void windowDesign();
     void controlDesign_data();
     void controlDesign();
-    void focusStartsInNameBoxAndTabSkipsButton();
+    void tabCyclesTheThreeControls_data();
+    void tabCyclesTheThreeControls();
+    void spaceTogglesTheCheckBoxWhenItHasTheFocus();
+    void keysPickAndOpenAProject_data();
+    void keysPickAndOpenAProject();
     void accessKeyPressesCreate();
     void closingDeletesWindowAndWritesNothing();
 
@@ -262,17 +266,113 @@ void TestWelcome::controlDesign()
     QVERIFY(!widget->accessibleName().isEmpty());
 }
 
-void TestWelcome::focusStartsInNameBoxAndTabSkipsButton()
+void TestWelcome::tabCyclesTheThreeControls_data()
 {
+    QTest::addColumn<QStringList>("projects");
+
+    QTest::newRow("no project") << QStringList{};
+    QTest::newRow("one project") << QStringList{"Garten.tlx"};
+    QTest::newRow("four projects") << QStringList{"Alpha.tlx", "Garten.tlx", "Öl wechseln.tlx", "Ремонт.tlx"};
+}
+
+void TestWelcome::tabCyclesTheThreeControls()
+{
+    QFETCH(QStringList, projects);
+
+    for (const QString &name : projects)
+        QVERIFY(placeProject(name));
     QVERIFY(openWelcome());
     QVERIFY(QTest::qWaitForWindowActive(m_welcome));
     QCOMPARE(QApplication::focusWidget(), m_name);
+    QCOMPARE(m_list->RowCount(), projects.size());
+    const int current = m_list->CurrentRow();
+    // The first project is current and selected from the start.
+    QCOMPARE(current, projects.isEmpty() ? -1 : 0);
 
-    const QList<QWidget *> tabStops{m_listView, m_useDefault, m_name};
-    for (QWidget *next : tabStops) {
+    // Twice round in each direction: Tab never moves between the rows, and
+    // the button is reached by its access key only.
+    const QList<QWidget *> forward{m_listView, m_useDefault, m_name, m_listView, m_useDefault, m_name};
+    for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(m_list->CurrentRow(), current);
     }
+    const QList<QWidget *> backward{m_useDefault, m_listView, m_name, m_useDefault, m_listView, m_name};
+    for (QWidget *next : backward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(m_list->CurrentRow(), current);
+    }
+    QCOMPARE(m_useDefault->isChecked(), true);
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+}
+
+void TestWelcome::spaceTogglesTheCheckBoxWhenItHasTheFocus()
+{
+    QVERIFY(placeProject(QStringLiteral("Alpha.tlx")));
+    QVERIFY(placeProject(QStringLiteral("Beta.tlx")));
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+
+    QTest::keyClick(m_name, Qt::Key_Tab);
+    QTest::keyClick(m_listView, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_useDefault);
+    QTest::keyClick(m_useDefault, Qt::Key_Space);
+    QCOMPARE(m_useDefault->isChecked(), false);
+    QTest::keyClick(m_useDefault, Qt::Key_Space);
+    QCOMPARE(m_useDefault->isChecked(), true);
+    // The list's row stays as it was.
+    QCOMPARE(m_list->CurrentRow(), 0);
+    QCOMPARE(m_name->text(), QString());
+}
+
+void TestWelcome::keysPickAndOpenAProject_data()
+{
+    QTest::addColumn<QList<int>>("moves");
+    QTest::addColumn<int>("openKey");
+    QTest::addColumn<QString>("opened");
+
+    const QList<int> none;
+    QTest::newRow("Enter on the first") << none << int(Qt::Key_Return) << "Alpha.tlx";
+    QTest::newRow("Down, Down, Enter") << QList<int>{Qt::Key_Down, Qt::Key_Down} << int(Qt::Key_Return)
+                                       << "Öl wechseln.tlx";
+    QTest::newRow("End, Up, keypad Enter") << QList<int>{Qt::Key_End, Qt::Key_Up} << int(Qt::Key_Enter)
+                                           << "Ремонт.tlx";
+    QTest::newRow("End, Enter") << QList<int>{Qt::Key_End} << int(Qt::Key_Return) << "種まき.tlx";
+    QTest::newRow("PgDn, Home, Down, Enter") << QList<int>{Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Down}
+                                             << int(Qt::Key_Return) << "Garten.tlx";
+    QTest::newRow("PgDn, PgUp, Enter") << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << int(Qt::Key_Return)
+                                       << "Alpha.tlx";
+}
+
+void TestWelcome::keysPickAndOpenAProject()
+{
+    QFETCH(QList<int>, moves);
+    QFETCH(int, openKey);
+    QFETCH(QString, opened);
+
+    const QStringList listed{"Alpha.tlx", "Garten.tlx", "Öl wechseln.tlx", "Ремонт.tlx", "種まき.tlx"};
+    for (const QString &name : listed)
+        QVERIFY(placeProject(name, name == opened));
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+    QCOMPARE(rowsOf(m_list), listed);
+
+    QTest::keyClick(m_name, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_listView);
+    for (const int key : moves) {
+        QTest::keyClick(m_listView, Qt::Key(key));
+        // Whichever row is current is the one selected.
+        QCOMPARE(m_listView->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(m_listView->selectionModel()->selectedRows().constFirst().row(), m_list->CurrentRow());
+    }
+    QVERIFY(!windowsOf<frmProjects>().isEmpty());
+    MessageBoxAnswerer answerer;
+    QTest::keyClick(m_listView, Qt::Key(openKey), openKey == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(answerer.shown().size(), 0);
+    verifyHandedOver(opened);
+    // Only the chosen file holds the default tasks.
+    QCOMPARE(windowsOf<frmProject>().first()->lstProjects->RowCount(), 10);
 }
 
 void TestWelcome::accessKeyPressesCreate()

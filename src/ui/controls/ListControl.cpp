@@ -121,6 +121,20 @@ std::vector<int> ListControl::SelectedRows() const
     return rows;
 }
 
+void ListControl::ShowCurrentAndSelectedRows()
+{
+    int firstSelected = -1;
+    for (const QItemSelectionRange &range : m_view->selectionModel()->selection()) {
+        if (firstSelected < 0 || range.top() < firstSelected)
+            firstSelected = range.top();
+    }
+    // The current row last: when both do not fit, it is the one in sight.
+    for (const int row : {firstSelected, CurrentRow()}) {
+        if (row >= 0 && row < RowCount())
+            m_view->scrollTo(m_model->index(row, 0));
+    }
+}
+
 qint32 ListControl::RowData(int row) const
 {
     return m_model->rowData(row);
@@ -179,9 +193,14 @@ void ListControl::RemoveRows(std::span<const int> ascendingRows)
         return;
     const int nextRow = *firstRemoved;
     m_model->eraseRows(ascendingRows);
-    // The row that moved up into the first gap becomes current, so the user
-    // can go on from where the removal was.
-    SetCurrentRow(std::min(nextRow, RowCount() - 1));
+    // The user goes on from where the removal was, yet a second Remove
+    // finds nothing chosen that the user did not pick.
+    const int current = std::min(nextRow, RowCount() - 1);
+    if (current < 0)
+        return;
+    const QModelIndex cell = m_model->index(current, m_model->textColumn());
+    m_view->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::Clear);
+    m_view->scrollTo(cell);
 }
 
 int ListControl::ColumnWidth(int column) const

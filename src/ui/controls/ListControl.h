@@ -43,6 +43,9 @@ public:
     bool RowSelected(int row) const;
     // Every selected row in ascending order, in one pass over the selection.
     std::vector<int> SelectedRows() const;
+    // Scrolls the first selected row and then the current row into sight,
+    // so a command about to act on them does not act out of view.
+    void ShowCurrentAndSelectedRows();
 
     qint32 RowData(int row) const;
     void SetRowData(int row, qint32 data);
@@ -57,7 +60,8 @@ public:
 
     // Later rows move up by one.
     void RemoveRow(int row);
-    // Removes the listed rows (ascending, no repeats) in one pass.
+    // Removes the listed rows (ascending, no repeats) in one pass. The row
+    // that moves up into the first gap becomes current; no row stays selected.
     void RemoveRows(std::span<const int> ascendingRows);
 
     int ColumnWidth(int column) const;
@@ -82,7 +86,8 @@ public:
     };
 
 signals:
-    // The row under a double click, negative when it hit no row.
+    // The row under a double click, negative when it hit no row; also the
+    // current row when the user presses Enter in the list.
     void RowDoubleClicked(int row);
     // The user toggled that row's check box; CellCheck gives the new state.
     void CheckClicked(int row);

@@ -4,7 +4,35 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
+namespace {
+
+// Draws cells without the style's per-cell focus mark: the view marks the
+// current row as a whole instead.
+class RowFocusDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem withoutFocus(option);
+        withoutFocus.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, withoutFocus, index);
+    }
+};
+
+bool isHomeOrEnd(const QEvent *event)
+{
+    if (!event || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+} // namespace
 
 ListView::ListView(QWidget *parent)
     : QTableView(parent)
@@ -20,6 +48,9 @@ ListView::ListView(QWidget *parent)
     setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the window's next control, never from cell to cell.
+    setTabKeyNavigation(false);
+    setItemDelegate(new RowFocusDelegate(this));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
@@ -47,30 +78,80 @@ bool ListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     return handled;
 }
 
+QModelIndex ListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int rows = model() ? model()->rowCount() : 0;
+    // Rows are what the keys move between; the cell within the row stays.
+    const int column = current.isValid() ? current.column() : (model() ? model()->columnCount() - 1 : 0);
+    switch (cursorAction) {
+    case MoveHome:
+        return rows > 0 ? model()->index(0, column) : QModelIndex();
+    case MoveEnd:
+        return rows > 0 ? model()->index(rows - 1, column) : QModelIndex();
+    case MoveLeft:
+    case MoveRight:
+        return current;
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+}
+
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // Home and End with Ctrl go to the same rows as without it, so they
+    // select the same way: alone, or with Shift from the anchor on.
+    if (selectionMode() == ExtendedSelection && isHomeOrEnd(event)) {
+        const Qt::KeyboardModifiers modifiers = static_cast<const QKeyEvent *>(event)->modifiers();
+        if (modifiers & Qt::ShiftModifier)
+            return QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
 void ListView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() != Qt::Key_Space || !current.isValid()) {
-        QTableView::keyPressEvent(event);
-        return;
-    }
-    if (modifiers == Qt::ControlModifier) {
-        // Ctrl+Space picks rows one by one, whichever cell is current.
-        if (selectionMode() == ExtendedSelection || selectionMode() == MultiSelection) {
-            selectionModel()->select(current, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The keyboard's double click on the current row.
+        if (modifiers == Qt::NoModifier && current.isValid()) {
+            event->accept();
+            emit RowDoubleClicked(current.row());
+            return;
+        }
+        break;
+    case Qt::Key_Space:
+        if (current.isValid() && toggleCurrentCheckBox(event)) {
             event->accept();
             return;
         }
-    } else if (modifiers == Qt::NoModifier) {
-        // Space ticks the current row's box, whichever of its cells is current.
-        const QModelIndex checkBox = current.siblingAtColumn(0);
-        if (checkBox.flags().testFlag(Qt::ItemIsUserCheckable) && edit(checkBox, AnyKeyPressed, event)) {
-            event->accept();
-            return;
-        }
+        break;
+    default:
+        break;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool ListView::toggleCurrentCheckBox(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier) {
+        // Ctrl+Space picks rows one by one, whichever cell is current.
+        if (selectionMode() != ExtendedSelection && selectionMode() != MultiSelection)
+            return false;
+        selectionModel()->select(current, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    // Space ticks the current row's box, whichever of its cells is current.
+    const QModelIndex checkBox = current.siblingAtColumn(0);
+    return checkBox.flags().testFlag(Qt::ItemIsUserCheckable) && edit(checkBox, AnyKeyPressed, event);
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -80,4 +161,33 @@ void ListView::mouseDoubleClickEvent(QMouseEvent *event)
     QTableView::mouseDoubleClickEvent(event);
     if (row < 0 || !m_checkBoxTookDoubleClick)
         emit RowDoubleClicked(row);
+}
+
+void ListView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !hasFocus())
+        return;
+    // A dotted frame round the whole current row, readable on a selected
+    // row as on a plain one.
+    const bool selected = selectionModel()->isRowSelected(current.row(), current.parent());
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+    painter.drawRect(rowRect(current.row()).adjusted(0, 0, -1, -1));
+}
+
+void ListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The frame spans the row, beyond the cells the table repaints itself.
+    if (previous.isValid())
+        viewport()->update(rowRect(previous.row()));
+    if (current.isValid())
+        viewport()->update(rowRect(current.row()));
+}
+
+QRect ListView::rowRect(int row) const
+{
+    return QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
 }

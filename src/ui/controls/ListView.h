@@ -5,6 +5,12 @@
 // A flat, row-oriented view whose first column may hold check boxes. It
 // reports the user's check toggles and double clicks by row; changes made
 // through the model alone report nothing.
+//
+// The keyboard works on whole rows, as in a file list: Tab leaves the list,
+// Home/End and PgUp/PgDn move between rows (Shift extends the selection),
+// Enter on the current row is the twin of a double click, and Space ticks
+// the current row's box. The current row carries one focus frame across its
+// whole width, so a command's row is always marked.
 class ListView final : public QTableView
 {
     Q_OBJECT
@@ -18,16 +24,25 @@ public:
 signals:
     // The user toggled the row's check box; the model already holds the new state.
     void CheckClicked(int row);
-    // The row under a double click, or -1 when it hit no row. A double click
-    // on a check box toggles it and is not a row double click.
+    // The row under a double click, or -1 when it hit no row; also the
+    // current row when Enter is pressed. A double click on a check box
+    // toggles it and is not a row double click.
     void RowDoubleClicked(int row);
 
 protected:
     using QTableView::edit;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    bool toggleCurrentCheckBox(QKeyEvent *event);
+    QRect rowRect(int row) const;
+
     bool m_checkBoxTookDoubleClick = false;
 };

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <string>
 
 namespace {
@@ -65,6 +66,8 @@ void frmProject::buildControls()
     lstProjects->SetColumnWidth(2, 600);
     connect(lstProjects, &ListControl::CheckClicked, this, &frmProject::CheckClicked);
     connect(lstProjects, &ListControl::RowDoubleClicked, this, [this](int) { editCurrentTask(); });
+    // Delete is the keyboard's Remove button while the list has the focus.
+    new QShortcut(QKeySequence::Delete, lstProjects, this, &frmProject::removeTasks, Qt::WidgetWithChildrenShortcut);
 
     m_buttons = plainPanel(client);
     const double tpp = Twips::perPixel(this);
@@ -137,6 +140,9 @@ bool frmProject::LoadProject()
     if (!loaded)
         return refuse(loaded.message());
     XMLProject = std::move(document);
+    // A loaded list starts on its first row, current and selected, so the
+    // row Edit and Remove act on is marked from the start.
+    lstProjects->SetCurrentRow(0);
     RefreshProgress();
     setCaption(false);
     m_projectDirty = false;

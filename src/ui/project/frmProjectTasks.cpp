@@ -61,6 +61,8 @@ void frmProject::removeTasks()
 {
     if (lstProjects->CurrentRow() < 0 || !XMLProject)
         return;
+    // The rows about to go are in sight while the question is asked.
+    lstProjects->ShowCurrentAndSelectedRows();
     if (Prompts::ask(this, tr("Remove Task(s)?"), tr("Are you sure you wish to remove the selected task(s)?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)

@@ -80,6 +80,22 @@ void frmProjects::buildControls()
     label2->setBuddy(m_txtProjectName);
     place(m_txtProjectName, 240, 660, 4440, 330);
 
+    // The list is made between the name box and the check box: Tab follows
+    // the order in which controls are made, and a later setTabOrder would
+    // leave the list's inner parts behind, where Shift+Tab finds them.
+    auto *frame2 = new QGroupBox(this);
+    frame2->setFont(frame1->font());
+    frame2->setTitle(tr("Open Existing Project"));
+    identify(frame2, QStringLiteral("Frame2"), frame2->title());
+    place(frame2, 120, 2760, 4935, 2535);
+
+    m_lstProjects = new ListControl(ListControl::Kind::Projects, tr("Available Projects (Double Click to Open)"), frame2);
+    identify(m_lstProjects, QStringLiteral("lstProjects"), tr("Available Projects"));
+    // The frame's bold title font is not meant for the rows.
+    m_lstProjects->setFont(msSansSerifFont(9.75));
+    place(m_lstProjects, 240, 360, 4425, 2010);
+    connect(m_lstProjects, &ListControl::RowDoubleClicked, this, &frmProjects::openListedProject);
+
     m_chkDefault = new QCheckBox(tr("Use Default Project To Do List"), frame1);
     identify(m_chkDefault, QStringLiteral("chkDefault"), m_chkDefault->text());
     m_chkDefault->setFont(verdanaFont(9.75));
@@ -95,22 +111,6 @@ void frmProjects::buildControls()
     cmdNew->setFocusPolicy(Qt::ClickFocus);
     place(cmdNew, 240, 1680, 4455, 615);
     connect(cmdNew, &QPushButton::clicked, this, &frmProjects::createProject);
-
-    auto *frame2 = new QGroupBox(this);
-    frame2->setFont(frame1->font());
-    frame2->setTitle(tr("Open Existing Project"));
-    identify(frame2, QStringLiteral("Frame2"), frame2->title());
-    place(frame2, 120, 2760, 4935, 2535);
-
-    m_lstProjects = new ListControl(ListControl::Kind::Projects, tr("Available Projects (Double Click to Open)"), frame2);
-    identify(m_lstProjects, QStringLiteral("lstProjects"), tr("Available Projects"));
-    // The frame's bold title font is not meant for the rows.
-    m_lstProjects->setFont(msSansSerifFont(9.75));
-    place(m_lstProjects, 240, 360, 4425, 2010);
-    connect(m_lstProjects, &ListControl::RowDoubleClicked, this, &frmProjects::openListedProject);
-
-    setTabOrder(m_txtProjectName, m_lstProjects);
-    setTabOrder(m_lstProjects, m_chkDefault);
 }
 
 void frmProjects::ListProjects()
@@ -123,6 +123,8 @@ void frmProjects::ListProjects()
     m_undecodable = UndecodableFileNames(ProjectsFolder(), pattern);
     for (const QString &name : m_undecodable)
         m_lstProjects->AddRow(name);
+    // The first project is current and selected: Tab to the list, Enter opens it.
+    m_lstProjects->SetCurrentRow(0);
 }
 
 void frmProjects::openListedProject(int row)
