@@ -6,21 +6,24 @@ from e2e_case import E2ECase
 from taskmere_app import TASK_DIALOG, WELCOME
 from test_taskmere import write_project
 
-KITCHEN = "Küchenplan.tlx"
+KITCHEN = "Kitchen Plan.tlx"
 
 
 class KeyboardOnly(E2ECase):
     def test_create_fill_reopen_edit_remove_and_exit_without_a_mouse(self):
         app = self.app
         os.makedirs(app.projects)
-        # Listed first, so reaching the new project takes an arrow key.
+        # Listed before and after it, so reaching the new project takes an
+        # arrow key. Typed texts stay ASCII: xdotool now and then drops a
+        # character it has to map to a spare key first.
         write_project(app.project_file("Alpha.tlx"), "Alpha", [("Ölwechsel", 0)], 2)
+        write_project(app.project_file("Ремонт.tlx"), "Ремонт", [("Обои купить", 1)], 2)
         app.start()
         welcome = app.welcome()
 
         # The name box has the focus; Tab, Tab reaches the check box past
         # the list, and Space clears it.
-        self.type(welcome, "Küchenplan")
+        self.type(welcome, "Kitchen Plan")
         self.key(welcome, "Tab", "Tab", "space")
         app.shot("default-list-cleared")
         self.key(welcome, "alt+c")
@@ -28,7 +31,7 @@ class KeyboardOnly(E2ECase):
         self.session.wait_no_window(WELCOME)
         self.assertEqual(app.read_project(KITCHEN).tasks, [], "the default list was used")
 
-        for text in ("Fliesen wählen", "Spüle bestellen"):
+        for text in ("Choose tiles", "Order the sink"):
             dialog = self.open_task_dialog(project, "alt+a")
             self.type(dialog, text)
             self.key(dialog, "alt+s")
@@ -36,7 +39,7 @@ class KeyboardOnly(E2ECase):
         self.key(project, "ctrl+s")
         self.assertCaption(project, KITCHEN)
         self.assertEqual([t.get("Description") for t in app.read_project(KITCHEN).tasks],
-                         ["Fliesen wählen", "Spüle bestellen"])
+                         ["Choose tiles", "Order the sink"])
 
         # Back to the welcome window, and in again with Tab, an arrow and Enter.
         self.key(project, "ctrl+m")
@@ -53,7 +56,7 @@ class KeyboardOnly(E2ECase):
         self.key(project, "Down", "Return")
         dialog = app.wait_window(TASK_DIALOG)
         self.key(dialog, "End")
-        self.type(dialog, " heute")
+        self.type(dialog, " today")
         self.key(dialog, "alt+s")
         self.session.wait_no_window(TASK_DIALOG)
         self.assertCaption(project, KITCHEN, dirty=True)
@@ -66,8 +69,9 @@ class KeyboardOnly(E2ECase):
         self.assertCaption(project, KITCHEN)
         document = app.read_project(KITCHEN)
         self.assertEqual([(t.get("Description"), t.get("TaskID")) for t in document.tasks],
-                         [("Spüle bestellen heute", "2")])
+                         [("Order the sink today", "2")])
 
         self.key(project, "ctrl+q")
         self.assertEqual(app.wait_exit(), 0)
-        self.assertEqual(len(app.read_project("Alpha.tlx").tasks), 1, "the other project was touched")
+        for other in ("Alpha.tlx", "Ремонт.tlx"):
+            self.assertEqual(len(app.read_project(other).tasks), 1, other + " was touched")

@@ -89,13 +89,16 @@ class ScreenReader(E2ECase):
         return wait_until(application, what="Taskmere on the accessibility bus")
 
     def frame(self, application, title):
+        # The welcome window, a plain top-level widget, is a "filler" to Qt 6.4.
         return wait_until(lambda: next((f for f in children(application)
-                                        if role(f) == "frame" and f.name == title), None),
+                                        if role(f) in ("frame", "filler") and f.name == title), None),
                           what=f'the frame "{title}" on the accessibility bus')
 
-    def named(self, window, role_name, name):
-        found = find_all(window, lambda n: role(n) == role_name and n.name == name)
-        self.assertEqual(len(found), 1, f'{role_name} "{name}": {"; ".join(outline(window))}')
+    def named(self, window, role_names, name):
+        """The one node of one of these roles with this name."""
+        roles = role_names.split("|")
+        found = find_all(window, lambda n: role(n) in roles and n.name == name)
+        self.assertEqual(len(found), 1, f'{role_names} "{name}":\n' + "\n".join(outline(window)))
         return found[0]
 
     def test_screen_reader_reads_every_control_and_sees_a_tick(self):
@@ -104,7 +107,7 @@ class ScreenReader(E2ECase):
         print("\n".join(outline(welcome)))
 
         # The name box and the check box carry the texts of their labels.
-        self.named(welcome, "text", "Project Name")
+        self.named(welcome, "text|entry", "Project Name")
         check = self.named(welcome, "check box", "Use Default Project To Do List")
         self.assertIn("checked", states(check))
         self.named(welcome, "push button", "Create New Project")
