@@ -85,12 +85,13 @@ class E2ECase(unittest.TestCase):
         self.key(welcome, "alt+c")
 
     def double_click_first_project(self, welcome):
-        """Double-clicks the first row of the welcome window's project list."""
+        """Double-clicks the first row of the welcome window's project list.
+        That row starts selected, so its colour is the highlight's."""
         image = self.session.capture(welcome)
         x = twips(120 + 240 + 600)
         top = wait_until(lambda: next((y for y in range(twips(WELCOME_LIST_TOP) - 10, image.height)
-                                       if image.pixel(x, y) == (255, 255, 255)), None),
-                         what="the project list's white rows")
+                                       if _row_colour(image.pixel(x, y))), None),
+                         what="the project list's rows")
         self.click(welcome, x, top + 8, double=True)
 
     def task_rows(self, window, count):
@@ -183,6 +184,11 @@ class E2ECase(unittest.TestCase):
     def open_task_dialog(self, window, key):
         self.key(window, key)
         return self.app.wait_window(TASK_DIALOG)
+
+
+def _row_colour(pixel):
+    """White, or a highlight far from the window's greys and the text's black."""
+    return pixel == (255, 255, 255) or max(pixel) - min(pixel) > 80
 
 
 def _complete_pdf(path):
