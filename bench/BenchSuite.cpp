@@ -3,6 +3,7 @@
 #include "BenchFailure.h"
 #include "FloorMeasures.h"
 #include "GeneratedProject.h"
+#include "HugeValueMeasures.h"
 #include "LoadedWindow.h"
 #include "ProcessMeasures.h"
 #include "Timing.h"
@@ -28,6 +29,7 @@ constexpr int Adds = 21;
 constexpr int MemoryRuns = 3;
 constexpr int StartupRuns = 11;
 constexpr int FloodRuns = 3;
+constexpr int HugeValueRuns = 3;
 
 void progress(const char *what, int tasks)
 {
@@ -199,6 +201,22 @@ void measureFlood(Figures &figures, const QString &folder)
     QFile::remove(path);
 }
 
+HugeValueFigures measureHugeValues(const QString &emptyPath, int lineLength)
+{
+    std::fprintf(stderr, "taskmere-bench: task dialog over huge values (lines of %d)\n", lineLength);
+    constexpr int DetailsBytes = 20 * 1024 * 1024;
+    constexpr int DescriptionBytes = 2 * 1024 * 1024;
+    std::vector<double> open, idle, detailsKey, descriptionKey;
+    for (int run = 0; run < HugeValueRuns; ++run) {
+        const HugeValueMeasures::Sample sample = HugeValueMeasures::measure(emptyPath, DetailsBytes, lineLength, DescriptionBytes);
+        open.push_back(sample.openMs);
+        idle.push_back(sample.idleCpuMsPerS);
+        detailsKey.push_back(sample.detailsKeyMs);
+        descriptionKey.push_back(sample.descriptionKeyMs);
+    }
+    return {Timing::median(open), Timing::median(idle), Timing::median(detailsKey), Timing::median(descriptionKey)};
+}
+
 } // namespace
 
 Figures RunBenchSuite(const std::vector<int> &taskCounts)
@@ -214,5 +232,19 @@ Figures RunBenchSuite(const std::vector<int> &taskCounts)
         figures.sizes.push_back(measureSize(tasks, folder.path(), emptyPath));
     measureFlood(figures, folder.path());
     measureStartup(figures, folder.path());
+    figures.hugeInLines = measureHugeValues(emptyPath, 100);
+    figures.hugeOneLine = measureHugeValues(emptyPath, 20 * 1024 * 1024);
+    return figures;
+}
+
+Figures RunHugeValueBench()
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        FailBench(QStringLiteral("cannot make a temporary folder"));
+    const QString emptyPath = WriteGeneratedProject(folder.path(), 0);
+    Figures figures;
+    figures.hugeInLines = measureHugeValues(emptyPath, 100);
+    figures.hugeOneLine = measureHugeValues(emptyPath, 20 * 1024 * 1024);
     return figures;
 }

@@ -33,6 +33,16 @@ struct SizeFigures
     double removeWithoutQuestion() const { return removeAtOnce - questionAtOnce; }
 };
 
+// The task dialog over a hand-edited task with a 20 MB Details and a 2 MB
+// Description: notes in lines, and notes as one line.
+struct HugeValueFigures
+{
+    double openMs = 0;
+    double idleCpuMsPerS = 0;
+    double detailsKeyMs = 0;
+    double descriptionKeyMs = 0;
+};
+
 struct Figures
 {
     std::vector<SizeFigures> sizes;
@@ -40,6 +50,8 @@ struct Figures
     qint64 floodBytes = 0;
     double floodFloorParse = 0; // pugixml parsing its bytes alone
     double floodOpen = 0;       // ProjectDocument::LoadFromFile, every check included
+    HugeValueFigures hugeInLines;
+    HugeValueFigures hugeOneLine;
     double startupTaskmere = 0;
     double startupBare = 0;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -13,6 +14,10 @@ namespace {
 // ten times smaller.
 constexpr int TargetTasks = 100000;
 constexpr int LinearityTasks = 10000;
+
+void printHugeValueTable(const Figures &figures);
+bool printHugeValueTargets(const Figures &figures);
+bool printTarget(const char *name, double value, double limit, const std::function<QString(double)> &format);
 
 QString ms(double value)
 {
@@ -109,6 +114,38 @@ void printTable(const Figures &figures)
     std::printf("| taskmere | %s |\n| bare-window (one empty QWidget) | %s |\n| taskmere / bare-window | %s |\n\n",
                 qPrintable(ms(figures.startupTaskmere)), qPrintable(ms(figures.startupBare)),
                 qPrintable(ratio(figures.startupTaskmere / figures.startupBare)));
+
+    printHugeValueTable(figures);
+}
+
+void printHugeValueTable(const Figures &figures)
+{
+    std::printf("| task dialog over a 20 MB Details and a 2 MB Description (median) | notes in lines of 100 | notes in one line |\n"
+                "|---|---:|---:|\n");
+    const HugeValueFigures &lines = figures.hugeInLines;
+    const HugeValueFigures &one = figures.hugeOneLine;
+    std::printf("| open: ShowTask, show, first paint (ms) | %s | %s |\n", qPrintable(ms(lines.openMs)), qPrintable(ms(one.openMs)));
+    std::printf("| processor while open and waiting (ms per s) | %s | %s |\n", qPrintable(ms(lines.idleCpuMsPerS)),
+                qPrintable(ms(one.idleCpuMsPerS)));
+    std::printf("| a key typed at the end of the notes, painted (ms) | %s | %s |\n", qPrintable(ms(lines.detailsKeyMs)),
+                qPrintable(ms(one.detailsKeyMs)));
+    std::printf("| a key typed at the end of the description, painted (ms) | %s | %s |\n\n",
+                qPrintable(ms(lines.descriptionKeyMs)), qPrintable(ms(one.descriptionKeyMs)));
+}
+
+// A fraction of a second to open, idle while open, and keys that answer at once.
+bool printHugeValueTargets(const Figures &figures)
+{
+    bool ok = true;
+    for (const HugeValueFigures *huge : {&figures.hugeInLines, &figures.hugeOneLine}) {
+        const bool inLines = huge == &figures.hugeInLines;
+        ok &= printTarget(inLines ? "huge-values-open-ms (lines)" : "huge-values-open-ms (one line)", huge->openMs, 500, ms);
+        ok &= printTarget(inLines ? "huge-values-idle-ms-per-s (lines)" : "huge-values-idle-ms-per-s (one line)",
+                          huge->idleCpuMsPerS, 20, ms);
+        ok &= printTarget(inLines ? "huge-values-key-ms (lines)" : "huge-values-key-ms (one line)",
+                          std::max(huge->detailsKeyMs, huge->descriptionKeyMs), 50, ms);
+    }
+    return ok;
 }
 
 const SizeFigures *sizeWith(const Figures &figures, int tasks)
@@ -135,6 +172,12 @@ double perTaskGrowth(double large, double small)
 
 } // namespace
 
+bool PrintHugeValueReport(const Figures &figures)
+{
+    printHugeValueTable(figures);
+    return printHugeValueTargets(figures);
+}
+
 bool PrintReport(const Figures &figures)
 {
     printConditions();
@@ -159,6 +202,7 @@ bool PrintReport(const Figures &figures)
     // Every check of a load stays linear: the worst file for them costs a
     // few parses of itself, not hours.
     ok &= printTarget("flood-open-vs-floor-parse", figures.floodOpen / figures.floodFloorParse, 4, ratio);
+    ok &= printHugeValueTargets(figures);
     ok &= printTarget("open-linear", perTaskGrowth(l.open, s.open), 1.5, ratio);
     ok &= printTarget("save-linear", perTaskGrowth(l.saveLessFolderSync(), s.saveLessFolderSync()), 1.5, ratio);
     // The question's fixed cost would hide growth in the removal itself, so

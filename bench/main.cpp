@@ -37,8 +37,11 @@ int main(int argc, char *argv[])
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
         return RunMemoryProbe(arguments.at(2), arguments.at(3));
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--huge-values"))
+        return PrintHugeValueReport(RunHugeValueBench()) ? 0 : 1;
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: taskmere-bench\n"
+                             "       taskmere-bench --huge-values   (only the task dialog over huge values)\n"
                              "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
         return 2;
     }

@@ -6,6 +6,7 @@
 #include "ui/welcome/frmProjects.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyle>
 
 #include <cstdio>
@@ -38,6 +39,18 @@ bool Main()
     return true;
 }
 
+// Says why on standard error and in a box shown inside the event loop,
+// which ends when the box is closed; the program then ends too.
+int refuseToStart(QApplication &app, const QString &problem)
+{
+    std::fprintf(stderr, "taskmere: %s\n", qUtf8Printable(QString(problem).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Taskmere Cannot Start"), problem, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    app.exec();
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -59,6 +72,9 @@ int main(int argc, char *argv[])
     QuitWhenPainted quitWhenPainted;
     if (qEnvironmentVariableIsSet("TASKMERE_QUIT_WHEN_SHOWN"))
         app.installEventFilter(&quitWhenPainted);
+    // Projects must never land anywhere but where the program can name them.
+    if (const QString problem = AppFolderProblem(); !problem.isEmpty())
+        return refuseToStart(app, problem);
     if (!Main())
         return 1;
     return app.exec();

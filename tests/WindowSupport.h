@@ -70,6 +70,8 @@ struct ShownBox
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton;
+    // Where it stood on the screen.
+    QRect geometry;
 };
 
 // Notes every modal message box shown while it lives and answers it: with
@@ -101,7 +103,7 @@ private:
             return;
         QAbstractButton *defaultButton = box->defaultButton();
         m_shown.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                        defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton});
+                        defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, box->geometry()});
         QAbstractButton *answer = m_answers.isEmpty() ? box->buttons().constFirst() : box->button(m_answers.takeFirst());
         if (!answer)
             answer = box->buttons().constFirst();

@@ -7,11 +7,28 @@
 
 class QIODevice;
 
-// Writes a file so that it is either wholly replaced or left as it was: the
-// content goes to a temporary file in the same folder, which is flushed and
-// renamed over the target, and the folder entry is synced. The message of a
-// failure names the file and the system's reason.
-Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &writeContent);
+// Whether a write may replace what is at the path or must make a new file.
+enum class WriteMode {
+    // Replaces the file; a path that is a link replaces the file it leads to.
+    Replace,
+    // Never replaces anything: any entry of that name, a dangling link
+    // included, makes the write fail and stays as it was.
+    CreateNew,
+};
+
+// Writes a file so that it is either wholly written or left as it was: the
+// content goes to a temporary file with a short name in the same folder
+// (so a target name of any length fits), which is flushed, synced and renamed
+// to the target, and that folder entry is synced. The message of a failure
+// names the file and the system's reason.
+Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &writeContent,
+                           WriteMode mode = WriteMode::Replace);
+
+// The file a Replace write of the path changes: links followed to their end.
+QString ResolvedSaveTarget(const QString &path);
+
+// Whether anything at all is at the path, a dangling link included.
+bool EntryExists(const QString &path);
 
 // "Could not <verb> "<path>"." followed by the reason, for message boxes.
 QString FileProblem(const QString &verb, const QString &path, const QString &reason);

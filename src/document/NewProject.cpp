@@ -28,5 +28,6 @@ Result CreateProject(const QString &projectName, bool useDefaultList)
     } else {
         root.AddAttribute(ProjectFormat::NextTaskID, QStringLiteral("1"));
     }
-    return document.SaveToFile(ProjectFilePath(projectName));
+    // Never over a project, nor through a link to somewhere else.
+    return document.SaveToFile(ProjectFilePath(projectName), WriteMode::CreateNew);
 }

@@ -17,4 +17,5 @@ QString ProjectFilePath(const QString &projectName);
 
 // Writes the file of a new project into the projects folder, empty or seeded
 // with the default list. The name is trimmed, not empty and checked already.
+// Fails, changing nothing, when anything of that name is there.
 Result CreateProject(const QString &projectName, bool useDefaultList);

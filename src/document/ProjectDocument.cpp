@@ -180,13 +180,16 @@ Result ProjectDocument::validate(const char *parsedText, const TaskRowSink &onTa
     return Result::success();
 }
 
-Result ProjectDocument::SaveToFile(const QString &path) const
+Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode) const
 {
-    return WriteFileAtomically(path, [this](QIODevice &device) {
-        DeviceWriter writer(device);
-        saveTree(m_xml, writer);
-        return writer.ok();
-    });
+    return WriteFileAtomically(
+        path,
+        [this](QIODevice &device) {
+            DeviceWriter writer(device);
+            saveTree(m_xml, writer);
+            return writer.ok();
+        },
+        mode);
 }
 
 QByteArray ProjectDocument::ToBytes() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/AtomicSave.h"
 #include "document/DocumentValidation.h"
 #include "shell/Result.h"
 #include "document/TaskElement.h"
@@ -40,7 +41,8 @@ public:
     // fault without naming a file.
     Result LoadFromBytes(QByteArrayView bytes, const TaskRowSink &onTask = {});
     // Writes the whole tree atomically: the old file stays intact on failure.
-    Result SaveToFile(const QString &path) const;
+    // CreateNew never replaces anything that has the name already.
+    Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace) const;
     // The serialised file content, as SaveToFile writes it.
     QByteArray ToBytes() const;
 

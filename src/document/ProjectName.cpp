@@ -2,6 +2,32 @@
 
 #include <algorithm>
 
+namespace {
+
+// Joiners stay: they shape the letters or emoji beside them and are part of
+// ordinary writing in several scripts.
+bool isInvisibleFormat(char32_t codePoint)
+{
+    return QChar::category(codePoint) == QChar::Other_Format && codePoint != 0x200C && codePoint != 0x200D;
+}
+
+bool hasInvisibleOrBroken(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            if (isInvisibleFormat(QChar::surrogateToUcs4(c, name.at(i + 1))))
+                return true;
+            ++i;
+        } else if (c.isSurrogate() || isInvisibleFormat(c.unicode())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 NameProblem CheckProjectName(const QString &trimmedName)
 {
     if (trimmedName.isEmpty())
@@ -12,6 +38,8 @@ NameProblem CheckProjectName(const QString &trimmedName)
     });
     if (hasForbidden)
         return NameProblem::ForbiddenCharacter;
+    if (hasInvisibleOrBroken(trimmedName))
+        return NameProblem::InvisibleOrBroken;
     if (std::all_of(trimmedName.begin(), trimmedName.end(), [](QChar c) { return c == QLatin1Char('.'); }))
         return NameProblem::OnlyDots;
     return NameProblem::None;

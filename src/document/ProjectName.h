@@ -10,6 +10,11 @@ enum class NameProblem {
     // and a separator would lead outside the projects folder.
     ForbiddenCharacter,
     OnlyDots,
+    // A character cut in half (a lone surrogate, as a paste cut inside an
+    // emoji leaves), or an invisible format character such as a zero-width
+    // space or a direction override: the name on disk would not be the one
+    // shown, or not even the one typed.
+    InvisibleOrBroken,
 };
 
 NameProblem CheckProjectName(const QString &trimmedName);

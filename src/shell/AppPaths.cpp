@@ -9,6 +9,7 @@
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -70,6 +71,17 @@ QString userDataFolder()
     return QDir::isAbsolutePath(base) ? QDir::cleanPath(base) : QString();
 }
 
+// Bytes outside ASCII shown as \xNN, so a name that is not text can be read.
+QString withEscapedBytes(const QByteArray &raw)
+{
+    QString shown;
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + QString::number(byte, 16).toUpper();
+    }
+    return shown;
+}
+
 } // namespace
 
 QString PathSeparator()
@@ -77,10 +89,36 @@ QString PathSeparator()
     return QString(QDir::separator());
 }
 
+QString AppFolderProblem()
+{
+    if (!appFolderOverride().isEmpty())
+        return QString();
+#ifdef Q_OS_LINUX
+    // Qt gives no folder at all when the path is not valid text, so the
+    // real bytes are read; a folder that no text can name is unusable.
+    QByteArray executable(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", executable.data(), std::size_t(executable.size()));
+    if (length > 0) {
+        executable.truncate(qsizetype(length));
+        if (QFile::encodeName(QFile::decodeName(executable)) != executable)
+            return QCoreApplication::translate("AppPaths",
+                                               "The path of the folder that holds Taskmere is not valid text:\n%1\n\n"
+                                               "Move Taskmere to a folder whose path is plain text, then start it again.")
+                .arg(withEscapedBytes(executable.left(executable.lastIndexOf('/') + 1)));
+    }
+#endif
+    if (QCoreApplication::applicationDirPath().isEmpty())
+        return QCoreApplication::translate("AppPaths", "The folder that holds Taskmere cannot be found.");
+    return QString();
+}
+
 QString AppFolder()
 {
     const QString &override = appFolderOverride();
     const QString folder = override.isEmpty() ? QCoreApplication::applicationDirPath() : override;
+    // Never the file system's root in place of a folder that cannot be named.
+    if (folder.isEmpty())
+        return QString();
     return withTrailingSeparator(QDir::toNativeSeparators(folder));
 }
 
@@ -138,11 +176,7 @@ QStringList UndecodableFileNames(const QString &folder, const QString &pattern)
         struct stat status {};
         if (::stat((prefix + raw).constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        QString shown;
-        for (const char c : raw) {
-            const auto byte = static_cast<unsigned char>(c);
-            shown += byte < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + QString::number(byte, 16).toUpper();
-        }
+        const QString shown = withEscapedBytes(raw);
         if (matches.match(shown).hasMatch())
             names.append(shown);
     }
@@ -163,6 +197,8 @@ QString ProjectsFolder()
 
 ProjectsFolderChoice EnsureProjectsFolder()
 {
+    if (AppFolder().isEmpty())
+        return {QString(), AppFolderProblem()};
     const QString beside = AppFolder() + QStringLiteral("Projects");
     QString folder;
     QString problem;

@@ -6,8 +6,13 @@
 // The program's folders and the small path functions the windows build on.
 // The host's separator plays the role of the path separator throughout.
 
-// The folder that holds the executable, ending in exactly one separator.
+// The folder that holds the executable, ending in exactly one separator;
+// empty when it has no path that can be named (see AppFolderProblem).
 QString AppFolder();
+
+// Why the program cannot use its folder (its path is not valid text), for
+// the message that stops start-up; empty when the folder can be used.
+QString AppFolderProblem();
 
 // Lets tests and the benchmark run the program against a folder of their own.
 void UseAppFolderForTesting(const QString &folder);

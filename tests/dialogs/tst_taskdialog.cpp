@@ -164,6 +164,8 @@ private slots:
     void overlongValuesSurviveOpenAndSave();
     void limitsCutTypingAndPasting_data();
     void limitsCutTypingAndPasting();
+    void pastedDescriptionIsOneLineOfWholeCharacters_data();
+    void pastedDescriptionIsOneLineOfWholeCharacters();
     void controlCharactersAreStripped_data();
     void controlCharactersAreStripped();
     void tabMovesThroughTheFieldsOnly();
@@ -628,6 +630,43 @@ void TestTaskDialog::limitsCutTypingAndPasting()
     const TaskElement task = project->ReturnTaskID(11);
     QCOMPARE(task.AttributeValue(F::Description), QString(50, QLatin1Char('a')));
     QCOMPARE(task.AttributeValue(F::Details), afterTyping);
+}
+
+void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters_data()
+{
+    QTest::addColumn<QString>("before"); // typed first, the cursor left at its end
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("line feeds") << "" << "Buy seeds\ntomatoes\nbasil" << "Buy seeds tomatoes basil";
+    QTest::newRow("CR LF is one break") << "" << "Gießen\r\nund düngen\r\n" << "Gießen und düngen ";
+    QTest::newRow("lone CR and paragraph breaks") << "Ä " << QStringLiteral("eins\rzwei\u2029drei\u2028vier")
+                                                  << QStringLiteral("Ä eins zwei drei vier");
+    const QString seedling = QStringLiteral("\U0001F331");
+    QTest::newRow("emoji across the limit") << QString(45, QLatin1Char('a')) << QStringLiteral("bcde") + seedling + "x"
+                                            << QString(45, QLatin1Char('a')) + QStringLiteral("bcde");
+    QTest::newRow("break and emoji at the limit") << QString(46, QLatin1Char('a')) << "\n\n" + seedling + seedling
+                                                  << QString(46, QLatin1Char('a')) + QStringLiteral("  ") + seedling;
+}
+
+void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    const auto project = openGardenPlan();
+    QVERIFY(project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    QVERIFY(fields.found());
+    QVERIFY(openDialog(dialog));
+    QTest::keyClicks(fields.description, before);
+    pasteInto(fields.description, pasted);
+    QCOMPARE(fields.description->text(), kept);
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    QCOMPARE(project->ReturnTaskID(11).AttributeValue(F::Description), kept);
+    QCOMPARE(project->lstProjects->CellText(10, 2), kept);
 }
 
 void TestTaskDialog::controlCharactersAreStripped_data()

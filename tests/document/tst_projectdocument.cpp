@@ -17,6 +17,8 @@ private slots:
     void roundTripKeepsEveryValue_data();
     void roundTripKeepsEveryValue();
     void lineBreaksAreSavedAsCharacterReferences();
+    void guideSaysHowEachCharacterIsWritten_data();
+    void guideSaysHowEachCharacterIsWritten();
     void attributeOrderAfterEachChange();
     void newTasksTakeTheCounterAndIdsNeverComeBack();
     void largestIdRefusesANewTask();
@@ -70,6 +72,8 @@ void TestProjectDocument::roundTripKeepsEveryValue()
 {
     QFETCH(QString, description);
     QFETCH(QString, details);
+    // Each row makes the project anew; a create never replaces a file.
+    QFile::remove(ProjectFilePath(QStringLiteral("Round Trip")));
     QVERIFY(CreateProject(QStringLiteral("Round Trip"), false));
     ProjectDocument document;
     QCOMPARE(loadedProject("Round Trip", document), QString());
@@ -97,6 +101,39 @@ void TestProjectDocument::lineBreaksAreSavedAsCharacterReferences()
     addTask(document, QStringLiteral("t"), QStringLiteral("one\r\ntwo\tthree"), QStringLiteral("0"));
     const QByteArray saved = document.ToBytes();
     QVERIFY2(saved.contains("one&#13;&#10;two&#09;three"), saved.constData());
+}
+
+void TestProjectDocument::guideSaysHowEachCharacterIsWritten_data()
+{
+    QTest::addColumn<QChar>("character");
+    QTest::newRow("ampersand") << QChar(QLatin1Char('&'));
+    QTest::newRow("less-than") << QChar(QLatin1Char('<'));
+    QTest::newRow("greater-than") << QChar(QLatin1Char('>'));
+    QTest::newRow("quotation mark") << QChar(QLatin1Char('"'));
+}
+
+// People who edit files by hand go by the guide, so it must tell how this
+// program really writes each character of a value.
+void TestProjectDocument::guideSaysHowEachCharacterIsWritten()
+{
+    QFETCH(QChar, character);
+
+    ProjectDocument document;
+    document.Root().AddAttribute(F::NextTaskID, QStringLiteral("1"));
+    addTask(document, QStringLiteral("Über") + character + QStringLiteral("Ende"), QString(), QStringLiteral("0"));
+    const QString saved = QString::fromUtf8(document.ToBytes());
+    const qsizetype from = saved.indexOf(QStringLiteral("Über")) + 4;
+    const QString written = saved.mid(from, saved.indexOf(QStringLiteral("Ende"), from) - from);
+
+    const QString guide = QString::fromUtf8(TestSupport::readFile(QStringLiteral(TASKMERE_BIN_DIR "/TaskmereGuide.html")));
+    QVERIFY(!guide.isEmpty());
+    const auto html = [](QString text) {
+        return text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    };
+    const QString shown = QStringLiteral("<code>%1</code> is written as ").arg(html(QString(character)));
+    const QString claim = written == QString(character) ? shown + QStringLiteral("it is")
+                                                        : shown + QStringLiteral("<code>%1</code>").arg(html(written));
+    QVERIFY2(guide.simplified().contains(claim), qPrintable(QStringLiteral("written as %1; the guide lacks: %2").arg(written, claim)));
 }
 
 void TestProjectDocument::attributeOrderAfterEachChange()

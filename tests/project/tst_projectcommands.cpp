@@ -2,9 +2,11 @@
 #include "WindowSupport.h"
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
+#include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
+#include "ui/project/ProgressText.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/frmProjects.h"
 
@@ -36,7 +38,8 @@ private slots:
     void openOfABrokenFileKeepsTheProject();
     void openTakesTheChosenNameAsItIs();
     void saveAsToAnotherExistingFile();
-    void saveAsAddsTheExtension();
+    void saveAsNamesTheFileItWrites_data();
+    void saveAsNamesTheFileItWrites();
     void failedSaveKeepsEverything_data();
     void failedSaveKeepsEverything();
     void saveWithNothingUnsavedWritesAgain();
@@ -281,7 +284,10 @@ void TestProjectCommands::saveAsToAnotherExistingFile()
     const QByteArray gardenBefore = TestSupport::readFile(window->ProjectFileName);
     tick(window, 0);
     m_fileAnswer = ProjectFilePath("Other");
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
     saveAs(window);
+    QCOMPARE(answerer.titles(), QStringList{"Replace File?"});
+    QCOMPARE(answerer.shown().constFirst().defaultButton, QMessageBox::No);
     QCOMPARE(m_fileRequests.size(), 1);
     QCOMPARE(m_fileRequests.constFirst().mode, Prompts::FileRequest::Mode::Save);
     QCOMPARE(m_fileRequests.constFirst().title, QStringLiteral("Save Project as..."));
@@ -297,14 +303,75 @@ void TestProjectCommands::saveAsToAnotherExistingFile()
     QCOMPARE(TestSupport::readFile(ProjectFilePath("Garden Plan")), gardenBefore);
 }
 
-void TestProjectCommands::saveAsAddsTheExtension()
+void TestProjectCommands::saveAsNamesTheFileItWrites_data()
 {
+    QTest::addColumn<QString>("existing"); // a project there before, if any
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Button>("answer");    // to "Replace File?"; NoButton: not asked
+    QTest::addColumn<QString>("written");  // empty: nothing written
+    QTest::newRow("no extension") << "" << "Copy" << Button::NoButton << "Copy.tlx";
+    QTest::newRow("version number") << "" << "Garden v1.5" << Button::NoButton << "Garden v1.5.tlx";
+    QTest::newRow("dotted number") << "" << "Plan 2.0" << Button::NoButton << "Plan 2.0.tlx";
+    QTest::newRow("other extension") << "" << "plan.v2" << Button::NoButton << "plan.v2.tlx";
+    QTest::newRow("extension in capitals") << "" << "PLAN.TLX" << Button::NoButton << "PLAN.TLX";
+    QTest::newRow("non-ASCII") << "" << QStringLiteral("Gärten 2.0 \U0001F331") << Button::NoButton
+                               << QStringLiteral("Gärten 2.0 \U0001F331.tlx");
+    QTest::newRow("taken once the extension is added, replaced")
+        << "Plan 2.0.tlx" << "Plan 2.0" << Button::Yes << "Plan 2.0.tlx";
+    QTest::newRow("taken once the extension is added, kept") << "Plan 2.0.tlx" << "Plan 2.0" << Button::No << "";
+    QTest::newRow("same name in other case, replaced") << "edge.tlx" << "EDGE" << Button::Yes << "edge.tlx";
+    QTest::newRow("same name and extension in other case, kept") << "edge.tlx" << "Edge.TLX" << Button::No << "";
+    QTest::newRow("non-ASCII in other case, replaced")
+        << QStringLiteral("Ölmühle.tlx") << QStringLiteral("ÖLMÜHLE") << Button::Yes << QStringLiteral("Ölmühle.tlx");
+}
+
+void TestProjectCommands::saveAsNamesTheFileItWrites()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    QFETCH(Button, answer);
+    QFETCH(QString, written);
+
+    const QByteArray earlier = "<Earlier NextTaskID=\"1\"/>";
+    if (!existing.isEmpty())
+        QVERIFY(TestSupport::writeFile(ProjectsFolder() + existing, earlier));
     frmProject *window = openGardenPlan();
-    m_fileAnswer = ProjectsFolder() + "Copy";
+    const QString garden = window->ProjectFileName;
+    tick(window, 1);
+    const QByteArray document = window->XMLProject->ToBytes();
+    m_fileAnswer = ProjectsFolder() + typed;
+
+    WindowSupport::MessageBoxAnswerer answerer({answer});
     saveAs(window);
-    QCOMPARE(window->ProjectFileName, ProjectFilePath("Copy"));
-    QVERIFY(QFileInfo(ProjectFilePath("Copy")).isFile());
-    QVERIFY(!QFileInfo::exists(ProjectsFolder() + "Copy"));
+    if (answer == Button::NoButton) {
+        QCOMPARE(answerer.titles(), QStringList());
+    } else {
+        QCOMPARE(answerer.titles(), QStringList{"Replace File?"});
+        const WindowSupport::ShownBox &box = answerer.shown().constFirst();
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(ProjectsFolder() + existing)), qPrintable(box.text));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.defaultButton, QMessageBox::No);
+    }
+
+    QStringList files{FileNameOf(garden)};
+    if (!existing.isEmpty())
+        files.append(existing);
+    if (!written.isEmpty() && !files.contains(written))
+        files.append(written);
+    files.sort(Qt::CaseInsensitive);
+    // Never a twin that differs only in case, never a name without the extension.
+    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), files);
+    if (written.isEmpty()) {
+        QCOMPARE(window->ProjectFileName, garden);
+        QCOMPARE(TestSupport::readFile(ProjectsFolder() + existing), earlier);
+        QVERIFY(window->IsProjectDirty());
+        return;
+    }
+    QCOMPARE(window->ProjectFileName, ProjectsFolder() + written);
+    QCOMPARE(TestSupport::readFile(ProjectsFolder() + written), document);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: ") + written);
+    // At once, so a printout made now pairs the new path with the new name.
+    QCOMPARE(window->ProgressText(), ProgressLine(ProjectsFolder() + written, 1, 10));
 }
 
 void TestProjectCommands::failedSaveKeepsEverything_data()

@@ -180,6 +180,8 @@ private slots:
     void failedCreateKeepsTheWelcomeWindow();
     void saveThatRunsOutOfRoomLeavesTheFile_data();
     void saveThatRunsOutOfRoomLeavesTheFile();
+    void createInAFolderThatCannotBeListed_data();
+    void createInAFolderThatCannotBeListed();
 
 private:
     void faults();
@@ -341,6 +343,53 @@ void TestFaultMatrix::failedCreateKeepsTheWelcomeWindow()
     VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
     if (fault == Fault::ReadOnlyFile)
         QCOMPARE(TestSupport::readFile(scene.project()), earlier);
+}
+
+void TestFaultMatrix::createInAFolderThatCannotBeListed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("name of the project there") << "Garden Plan" << true;
+    QTest::newRow("non-ASCII name of the project there") << QStringLiteral("Jardín 漢字") << true;
+    QTest::newRow("new name") << QStringLiteral("Neue Beete") << false;
+}
+
+// Write and search but no read permission: the welcome window lists nothing,
+// yet a project there must never be replaced by a new one of its name.
+void TestFaultMatrix::createInAFolderThatCannotBeListed()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    if (!Sandbox::state().permissionsHold)
+        QSKIP(qPrintable(Sandbox::state().whyPermissionsDoNotHold));
+
+    QTemporaryDir program;
+    UseAppFolderForTesting(program.path());
+    EnsureProjectsFolder();
+    const QByteArray worked = "<TaskmereProject ProjectName=\"x\" NextTaskID=\"2\"><Task Description=\"Gießen\" "
+                              "Details=\"\" Done=\"1\" TaskID=\"1\"/></TaskmereProject>";
+    for (const QString &name : {QStringLiteral("Garden Plan"), QStringLiteral("Jardín 漢字")})
+        QVERIFY(TestSupport::writeFile(ProjectFilePath(name), worked));
+    const QByteArray projects = QFile::encodeName(ProjectsFolder());
+    QVERIFY(::chmod(projects.constData(), 0300) == 0);
+
+    auto *welcome = new frmProjects;
+    welcome->show();
+    QCOMPARE(welcome->findChild<ListControl *>(QStringLiteral("lstProjects"))->RowCount(), 0);
+    {
+        MessageBoxAnswerer answerer;
+        welcome->findChild<QLineEdit *>(QStringLiteral("txtProjectName"))->setText(typed);
+        welcome->findChild<QPushButton *>(QStringLiteral("cmdNew"))->click();
+        QCOMPARE(answerer.titles(), refused ? QStringList{"Project Exists"} : QStringList());
+    }
+    QCOMPARE(windowsOf<frmProjects>().size(), refused ? 1 : 0);
+    QCOMPARE(windowsOf<frmProject>().size(), refused ? 0 : 1);
+    QVERIFY(::chmod(projects.constData(), 0700) == 0);
+    QCOMPARE(TestSupport::readFile(ProjectFilePath(QStringLiteral("Garden Plan"))), worked);
+    QCOMPARE(TestSupport::readFile(ProjectFilePath(QStringLiteral("Jardín 漢字"))), worked);
+    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden).size(), refused ? 2 : 3);
+    WindowSupport::deleteAllWindows();
+    UseAppFolderForTesting(QString());
 }
 
 void TestFaultMatrix::saveThatRunsOutOfRoomLeavesTheFile_data()

@@ -1,9 +1,13 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
+#include <unistd.h>
 
 class TestStartup : public QObject
 {
@@ -12,6 +16,8 @@ class TestStartup : public QObject
 private slots:
     void withoutDisplaySaysHowToStart();
     void welcomeWindowShowsWithoutImagePlugins();
+    void programFolderMustBeNameable_data();
+    void programFolderMustBeNameable();
 };
 
 void TestStartup::withoutDisplaySaysHowToStart()
@@ -66,6 +72,59 @@ void TestStartup::welcomeWindowShowsWithoutImagePlugins()
     QCOMPARE(loadedPlugins.filter(QStringLiteral("/imageformats/")), QStringList());
     QCOMPARE(loadedPlugins.filter(QStringLiteral("/iconengines/")), QStringList());
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("Projects"))).isDir());
+}
+
+void TestStartup::programFolderMustBeNameable_data()
+{
+    // The folder's name as bytes on disk.
+    QTest::addColumn<QByteArray>("folderName");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("said"); // on standard error
+    QTest::newRow("Latin-1 bytes") << QByteArray("Programme f\xFCr G\xE4rten") << false
+                                   << "The path of the folder that holds Taskmere is not valid text:";
+    QTest::newRow("cut UTF-8") << QByteArray("Jard\xC3") << false << "Jard\\xC3/";
+    QTest::newRow("UTF-8 letters") << QByteArray("Programme f\xC3\xBCr G\xC3\xA4rten") << true << "";
+    QTest::newRow("CJK") << QByteArray("\xE8\x8A\xB1\xE5\x9B\xAD") << true << "";
+}
+
+// Projects go beside the program; a folder that no text can name must stop
+// start-up with a reason, never send them to the file system's root.
+void TestStartup::programFolderMustBeNameable()
+{
+    QFETCH(QByteArray, folderName);
+    QFETCH(bool, starts);
+    QFETCH(QString, said);
+
+    QTemporaryDir root;
+    const std::filesystem::path folder = std::filesystem::path(QFile::encodeName(root.path()).toStdString()) / folderName.toStdString();
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(QFile::encodeName(QStringLiteral(TASKMERE_BIN_DIR "/taskmere")).toStdString(),
+                               folder / "taskmere");
+    // The test starts it through a link with a plain name; the program still
+    // finds its real folder.
+    const QString link = root.filePath(QStringLiteral("start-taskmere"));
+    QVERIFY(::symlink((folder / "taskmere").c_str(), QFile::encodeName(link).constData()) == 0);
+    const QString workingFolder = root.filePath(QStringLiteral("cwd"));
+    QVERIFY(QDir().mkdir(workingFolder));
+
+    QProcess taskmere;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TASKMERE_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+    taskmere.setProcessEnvironment(environment);
+    taskmere.setWorkingDirectory(workingFolder);
+    taskmere.start(link, {});
+    QVERIFY(taskmere.waitForFinished(60000));
+    const QString error = QString::fromUtf8(taskmere.readAllStandardError());
+
+    QCOMPARE(taskmere.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(taskmere.exitCode(), starts ? 0 : 1);
+    QCOMPARE(std::filesystem::is_directory(folder / "Projects"), starts);
+    QVERIFY2(error.contains(said), qPrintable(error));
+    // Never anywhere else: not the working folder, not the program's parent.
+    QCOMPARE(QDir(workingFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("Projects"))));
+    std::filesystem::remove_all(folder);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

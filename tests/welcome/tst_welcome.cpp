@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -31,6 +32,17 @@ const QString ForbiddenCharacterText = QStringLiteral(
     "please use a different name.");
 const QString OnlyDotsText =
     QStringLiteral("A project name cannot consist of dots only, please use a different name.");
+const QString InvisibleText = QStringLiteral(
+    "A project name cannot contain invisible formatting characters or incomplete characters, please use a different "
+    "name.");
+const QByteArray Worked = "<TaskmereProject ProjectName=\"x\" NextTaskID=\"2\"><Task Description=\"Gießen\" "
+                          "Details=\"\" Done=\"1\" TaskID=\"1\"/></TaskmereProject>";
+const QString InvalidTitle = QStringLiteral("Invalid Project Name");
+const QString DataRequiredTitle = QStringLiteral("Data Required!");
+const QString DataRequiredText = QStringLiteral("Please enter a project name to continue!");
+const QString ExistsTitle = QStringLiteral("Project Exists");
+const QString ExistsText = QStringLiteral(
+    "You already have a project with that name, please use a different name or open the existing project.");
 
 // Every file and folder under a folder, with each file's bytes: equal
 // snapshots before and after a command show that it wrote nothing.
@@ -87,12 +99,10 @@ private slots:
 
     void createsProjectAndHandsItOver_data();
     void createsProjectAndHandsItOver();
-    void blankNameIsRefused_data();
-    void blankNameIsRefused();
-    void invalidNameIsRefused_data();
-    void invalidNameIsRefused();
-    void existingProjectIsRefusedInAnyCase_data();
-    void existingProjectIsRefusedInAnyCase();
+    void nameIsRefused_data();
+    void nameIsRefused();
+    void pastedNameIsCutAtWholeCharacters_data();
+    void pastedNameIsCutAtWholeCharacters();
     void hiddenFileIsListedButDoesNotBlockTheName();
     void projectThatCannotBeWrittenKeepsWelcome();
     void createdProjectIsListedInNextWelcome();
@@ -463,93 +473,118 @@ void TestWelcome::createsProjectAndHandsItOver()
     QCOMPARE(windowsOf<frmProject>().first()->lstProjects->RowCount(), tasks);
 }
 
-void TestWelcome::blankNameIsRefused_data()
+void TestWelcome::nameIsRefused_data()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("blanks") << QStringLiteral("     ");
-}
-
-void TestWelcome::blankNameIsRefused()
-{
-    QFETCH(QString, typed);
-
-    const auto before = snapshot(m_program->path());
-    QVERIFY(openWelcome());
-    MessageBoxAnswerer answerer;
-    clickCreate(typed);
-
-    QCOMPARE(answerer.shown().size(), 1);
-    verifyRefused(answerer.shown().first(), QStringLiteral("Data Required!"),
-                  QStringLiteral("Please enter a project name to continue!"), QMessageBox::Warning);
-    QCOMPARE(m_name->text(), QString());
-    QCOMPARE(snapshot(m_program->path()), before);
-}
-
-void TestWelcome::invalidNameIsRefused_data()
-{
+    QTest::addColumn<QString>("existing"); // a project file placed first, if any
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("trimmed");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("slash") << "a/b" << "a/b" << ForbiddenCharacterText;
-    QTest::newRow("absolute path") << "/etc/x" << "/etc/x" << ForbiddenCharacterText;
-    QTest::newRow("backslash") << "\\" << "\\" << ForbiddenCharacterText;
-    QTest::newRow("colon") << "a:b" << "a:b" << ForbiddenCharacterText;
-    QTest::newRow("star") << "a*" << "a*" << ForbiddenCharacterText;
-    QTest::newRow("quotation marks") << "\"x\"" << "\"x\"" << ForbiddenCharacterText;
-    QTest::newRow("control character") << "  a\x07z " << "a\x07z" << ForbiddenCharacterText;
-    QTest::newRow("two dots") << ".." << ".." << OnlyDotsText;
-    QTest::newRow("dots in blanks") << "  ...  " << "..." << OnlyDotsText;
-}
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    const auto blank = [](const char *row, const QString &typed) {
+        QTest::newRow(row) << QString() << typed << QString() << DataRequiredTitle << DataRequiredText
+                           << QMessageBox::Warning;
+    };
+    const auto invalid = [](const char *row, const QString &typed, const QString &trimmed, const QString &text) {
+        QTest::newRow(row) << QString() << typed << trimmed << InvalidTitle << text << QMessageBox::Warning;
+    };
+    const auto exists = [](const char *row, const QString &existing, const QString &typed, const QString &trimmed) {
+        QTest::newRow(row) << existing << typed << trimmed << ExistsTitle << ExistsText << QMessageBox::Critical;
+    };
 
-void TestWelcome::invalidNameIsRefused()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, trimmed);
-    QFETCH(QString, text);
+    blank("empty", QString());
+    blank("blanks", QStringLiteral("     "));
 
-    const auto before = snapshot(m_program->path());
-    QVERIFY(openWelcome());
-    MessageBoxAnswerer answerer;
-    clickCreate(typed);
+    invalid("slash", "a/b", "a/b", ForbiddenCharacterText);
+    invalid("absolute path", "/etc/x", "/etc/x", ForbiddenCharacterText);
+    invalid("backslash", "\\", "\\", ForbiddenCharacterText);
+    invalid("colon", "a:b", "a:b", ForbiddenCharacterText);
+    invalid("star", "a*", "a*", ForbiddenCharacterText);
+    invalid("quotation marks", "\"x\"", "\"x\"", ForbiddenCharacterText);
+    invalid("control character", "  a\x07z ", "a\x07z", ForbiddenCharacterText);
+    invalid("two dots", "..", "..", OnlyDotsText);
+    invalid("dots in blanks", "  ...  ", "...", OnlyDotsText);
+    invalid("zero-width space", QStringLiteral(" Gar\u200Bden "), QStringLiteral("Gar\u200Bden"), InvisibleText);
+    invalid("right-to-left override", QStringLiteral("Rechnung\u202Efdp.tlx"), QStringLiteral("Rechnung\u202Efdp.tlx"),
+            InvisibleText);
+    invalid("byte order mark", QStringLiteral("\uFEFF\u82B1\u56ED"), QStringLiteral("\uFEFF\u82B1\u56ED"), InvisibleText);
 
-    QCOMPARE(answerer.shown().size(), 1);
-    verifyRefused(answerer.shown().first(), QStringLiteral("Invalid Project Name"), text, QMessageBox::Warning);
-    QCOMPARE(m_name->text(), trimmed);
-    QCOMPARE(snapshot(m_program->path()), before);
-}
-
-void TestWelcome::existingProjectIsRefusedInAnyCase_data()
-{
-    QTest::addColumn<QString>("existing");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("trimmed");
-    QTest::newRow("same case") << "Garden Plan.tlx" << "Garden Plan" << "Garden Plan";
-    QTest::newRow("upper case") << "Garden Plan.tlx" << "GARDEN PLAN" << "GARDEN PLAN";
-    QTest::newRow("lower case in blanks") << "Garden Plan.tlx" << "  garden plan " << "garden plan";
+    exists("same case", "Garden Plan.tlx", "Garden Plan", "Garden Plan");
+    exists("upper case", "Garden Plan.tlx", "GARDEN PLAN", "GARDEN PLAN");
+    exists("lower case in blanks", "Garden Plan.tlx", "  garden plan ", "garden plan");
+    exists("non-ASCII in another case", QStringLiteral("Ärger Ölung.tlx"), QStringLiteral("ärger ölung"),
+           QStringLiteral("ärger ölung"));
     // A hidden project is never overwritten by one of the same name.
-    QTest::newRow("hidden project") << ".Secret.tlx" << ".SECRET" << ".SECRET";
+    exists("hidden project", ".Secret.tlx", ".SECRET", ".SECRET");
 }
 
-void TestWelcome::existingProjectIsRefusedInAnyCase()
+void TestWelcome::nameIsRefused()
 {
     QFETCH(QString, existing);
     QFETCH(QString, typed);
     QFETCH(QString, trimmed);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QMessageBox::Icon, icon);
 
-    QVERIFY(placeProject(existing));
+    if (!existing.isEmpty())
+        QVERIFY(placeProject(existing));
     const auto before = snapshot(m_program->path());
     QVERIFY(openWelcome());
     MessageBoxAnswerer answerer;
     clickCreate(typed);
 
     QCOMPARE(answerer.shown().size(), 1);
-    verifyRefused(answerer.shown().first(), QStringLiteral("Project Exists"),
-                  QStringLiteral("You already have a project with that name, please use a different name or open "
-                                 "the existing project."),
-                  QMessageBox::Critical);
+    verifyRefused(answerer.shown().first(), title, text, icon);
     QCOMPARE(m_name->text(), trimmed);
     QCOMPARE(snapshot(m_program->path()), before);
+}
+
+// A pasted name longer than the box is cut at a whole character: a half
+// emoji would become a different name on disk, and the second Create would
+// then not see the first project.
+void TestWelcome::pastedNameIsCutAtWholeCharacters_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString seedling = QStringLiteral("\U0001F331");
+    QTest::newRow("emoji across the limit") << QString(49, QLatin1Char('a')) + seedling + QStringLiteral("zz")
+                                            << QString(49, QLatin1Char('a'));
+    QTest::newRow("emoji just inside") << QString(48, QLatin1Char('b')) + seedling + QStringLiteral("zz")
+                                       << QString(48, QLatin1Char('b')) + seedling;
+    QTest::newRow("emoji only") << seedling.repeated(30) << seedling.repeated(25);
+    QTest::newRow("letters with accents") << QStringLiteral("Ä").repeated(60) << QStringLiteral("Ä").repeated(50);
+}
+
+void TestWelcome::pastedNameIsCutAtWholeCharacters()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    QVERIFY(placeProject(QStringLiteral("Other.tlx")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(openWelcome());
+        QGuiApplication::clipboard()->setText(pasted);
+        m_name->setFocus();
+        QTest::keyClick(m_name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_name->text(), kept);
+
+        MessageBoxAnswerer answerer;
+        QTest::mouseClick(m_create, Qt::LeftButton);
+        if (attempt == 0) {
+            QCOMPARE(answerer.shown().size(), 0);
+            verifyHandedOver(kept + QStringLiteral(".tlx"));
+            deleteAllWindows();
+            // Work done since, which a second Create must never replace.
+            QVERIFY(TestSupport::writeFile(ProjectsFolder() + kept + QStringLiteral(".tlx"), Worked));
+        } else {
+            QCOMPARE(answerer.shown().size(), 1);
+            verifyRefused(answerer.shown().first(), ExistsTitle, ExistsText, QMessageBox::Critical);
+        }
+    }
+    QCOMPARE(TestSupport::readFile(ProjectsFolder() + kept + QStringLiteral(".tlx")), Worked);
+    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{kept + QStringLiteral(".tlx"), QStringLiteral("Other.tlx")}));
 }
 
 void TestWelcome::hiddenFileIsListedButDoesNotBlockTheName()
@@ -579,6 +614,10 @@ void TestWelcome::projectThatCannotBeWrittenKeepsWelcome()
     const ShownBox &box = answerer.shown().first();
     QCOMPARE(box.title, QStringLiteral("Project Not Created"));
     QVERIFY2(box.text.contains(QStringLiteral("Garden Plan.tlx")), qPrintable(box.text));
+    // The folder is there; a file holds its name.
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(inTheWay) + QStringLiteral(" is a file, not a folder.")),
+             qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("does not exist")), qPrintable(box.text));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
@@ -671,6 +710,7 @@ void TestWelcome::fileThatCannotBeLoadedKeepsWelcome()
     QVERIFY(placeProject(QStringLiteral("Good.tlx")));
     QVERIFY(TestSupport::writeFile(ProjectsFolder() + fileName, "not xml"));
     QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
     if (removeAfterListing)
         QVERIFY(QFile::remove(ProjectsFolder() + fileName));
 
@@ -680,6 +720,12 @@ void TestWelcome::fileThatCannotBeLoadedKeepsWelcome()
     QCOMPARE(answerer.shown().size(), 1);
     const ShownBox &box = answerer.shown().first();
     QCOMPARE(box.title, QStringLiteral("Project Not Opened"));
+    // Over the window the user double-clicked in, not in a corner of the screen.
+    const QPoint offCentre = box.geometry.center() - m_welcome->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 24, qPrintable(QStringLiteral("box at %1,%2, welcome centre %3,%4")
+                                                              .arg(box.geometry.x()).arg(box.geometry.y())
+                                                              .arg(m_welcome->geometry().center().x())
+                                                              .arg(m_welcome->geometry().center().y())));
     QVERIFY2(box.text.contains(fileName), qPrintable(box.text));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -5,7 +5,8 @@
 
 // A several-line text box with a length limit, as a one-line box has one:
 // typing stops at the limit and a paste or a drop is cut to fit. A line break
-// counts as two characters, since the program stores it as CR LF.
+// counts as two characters, since the program stores it as CR LF. Only what
+// each change adds is looked at, so a very long text costs nothing per key.
 class LimitedTextEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -23,11 +24,12 @@ public:
 
     // The text with every line break as CR LF and every other character as is.
     QString crLfText() const;
-    // The length of crLfText().
+    // The length of crLfText(), found without reading the text.
     int crLfLength() const;
 
 private:
-    void cutWhatPassesTheLimit(int position, int charsAdded);
+    void adjustWhatWasAdded(int position, int charsAdded);
 
     int m_maxLength = std::numeric_limits<int>::max();
+    bool m_adjusting = false;
 };

@@ -1,5 +1,9 @@
 #include "ui/controls/Prompts.h"
 
+#include "shell/SavePath.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -13,13 +17,26 @@ std::function<QString(const FileRequest &)> &fileAnswer()
     return answer;
 }
 
-// Names without an extension get the program's own, also when a dialog
-// does not add it (another extension is kept as the user typed it).
-QString withDefaultSuffix(const QString &path, const QString &suffix)
+// Asked about the name the file is really written to, after its extension
+// was added: the dialog's own question would be about the name as typed.
+bool mayReplace(QWidget *parent, const QString &path)
 {
-    if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + QLatin1Char('.') + suffix;
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return true;
+    return ask(parent, QCoreApplication::translate("Prompts", "Replace File?"),
+               QCoreApplication::translate("Prompts", "\"%1\" already exists.\n\nDo you want to replace it?")
+                   .arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QString finalChoice(QWidget *parent, const FileRequest &request, const QString &chosen)
+{
+    if (request.mode == FileRequest::Mode::Open || chosen.isEmpty())
+        return chosen;
+    const QString path = FinalSavePath(chosen, QLatin1Char('.') + request.defaultSuffix);
+    return mayReplace(parent, path) ? path : QString();
 }
 
 } // namespace
@@ -40,24 +57,22 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
 
 QString chooseFile(QWidget *parent, const FileRequest &request)
 {
-    // Only a name being saved gets the extension; an opened file is taken as chosen.
-    const QString suffix = request.mode == FileRequest::Mode::Save ? request.defaultSuffix : QString();
     if (fileAnswer())
-        return withDefaultSuffix(fileAnswer()(request), suffix);
+        return finalChoice(parent, request, fileAnswer()(request));
 
     QFileDialog dialog(parent, request.title, request.folder, request.filter);
     if (request.mode == FileRequest::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(suffix);
-        // Qt's own dialog asks before an existing file is replaced.
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return withDefaultSuffix(dialog.selectedFiles().constFirst(), suffix);
+    return finalChoice(parent, request, dialog.selectedFiles().constFirst());
 }
 
 void answerFileDialogsWith(std::function<QString(const FileRequest &)> answer)

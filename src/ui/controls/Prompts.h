@@ -25,10 +25,12 @@ struct FileRequest
     QString title;
     QString folder;
     QString filter;        // e.g. "Taskmere Projects (*.tlx)"
-    QString defaultSuffix; // added to a saved name that has no extension
+    QString defaultSuffix; // added to a saved name that does not end in it
 };
 
 // The full path the user chose, or an empty text when the dialog was cancelled.
+// A name to save under ends in the request's extension, stands for a file
+// whose name differs only in case, and was confirmed when a file is there.
 QString chooseFile(QWidget *parent, const FileRequest &request);
 
 // Tests answer file dialogs through this hook; an empty function restores the real dialogs.

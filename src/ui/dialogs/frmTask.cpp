@@ -3,6 +3,7 @@
 #include "document/ProjectFormat.h"
 #include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
+#include "ui/controls/OneLineTextValidator.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/WindowLook.h"
 #include "ui/project/frmProject.h"
@@ -77,6 +78,8 @@ void frmTask::buildControls()
     placeControl(fieldLabel(tr("Task Description"), frame), "Label2", 240, 360, 2655, 255);
     m_txtDescription = new QLineEdit(frame);
     m_txtDescription->setMaxLength(F::MaxDescriptionLength);
+    m_txtDescription->setValidator(
+        new OneLineTextValidator(OneLineTextValidator::LineBreaks::AsSpaces, m_txtDescription));
     setUpTextBox(m_txtDescription, tr("Task Description"));
     placeControl(m_txtDescription, "txtDescription", 240, 660, 6000, 330);
 

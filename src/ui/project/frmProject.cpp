@@ -10,6 +10,7 @@
 #include "ui/project/ProgressText.h"
 #include "ui/project/ProjectLayout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QMenuBar>
@@ -152,7 +153,10 @@ bool frmProject::LoadProject()
 
 bool frmProject::refuse(const QString &message)
 {
-    Prompts::tell(this, tr("Project Not Opened"), message, QMessageBox::Critical);
+    // Opened from the welcome window, this window is not shown yet: the box
+    // belongs over the window the user is looking at.
+    QWidget *owner = isVisible() || !QApplication::activeWindow() ? this : QApplication::activeWindow();
+    Prompts::tell(owner, tr("Project Not Opened"), message, QMessageBox::Critical);
     return false;
 }
 

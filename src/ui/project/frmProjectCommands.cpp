@@ -93,8 +93,12 @@ void frmProject::saveAs()
     const QString previous = ProjectFileName;
     ProjectFileName = chosen;
     // Saves keep going to the file the caption names until one succeeds elsewhere.
-    if (!SaveProject())
+    if (!SaveProject()) {
         ProjectFileName = previous;
+        return;
+    }
+    // The progress line is named after the file, as a printout made now shows.
+    RefreshProgress();
 }
 
 void frmProject::openProject()

@@ -1,5 +1,6 @@
 #include "ui/welcome/NameRefusal.h"
 
+#include "document/AtomicSave.h"
 #include "document/NewProject.h"
 #include "document/ProjectName.h"
 #include "shell/AppPaths.h"
@@ -16,12 +17,13 @@ QString tr(const char *text)
 
 // Names are compared without regard to case. Hidden files count too: here a
 // hidden file is one whose name starts with a dot, so only such a name can
-// meet one, and creating the project would overwrite it.
+// meet one. The exact name is also looked up on its own, which finds it in a
+// folder that cannot be listed, and finds links that lead nowhere.
 bool projectFileExists(const QString &projectName)
 {
-    const QString fileName = FileNameOf(ProjectFilePath(projectName));
+    const QString path = ProjectFilePath(projectName);
     const QStringList files = QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden);
-    return files.contains(fileName, Qt::CaseInsensitive);
+    return files.contains(FileNameOf(path), Qt::CaseInsensitive) || EntryExists(path);
 }
 
 } // namespace
@@ -40,6 +42,11 @@ std::optional<NameRefusal> RefuseProjectName(const QString &trimmedName)
     case NameProblem::OnlyDots:
         return NameRefusal{tr("Invalid Project Name"),
                            tr("A project name cannot consist of dots only, please use a different name."),
+                           QMessageBox::Warning};
+    case NameProblem::InvisibleOrBroken:
+        return NameRefusal{tr("Invalid Project Name"),
+                           tr("A project name cannot contain invisible formatting characters or incomplete "
+                              "characters, please use a different name."),
                            QMessageBox::Warning};
     case NameProblem::None:
         break;

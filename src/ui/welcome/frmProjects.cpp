@@ -6,6 +6,7 @@
 #include "document/ProjectName.h"
 #include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
+#include "ui/controls/OneLineTextValidator.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/Twips.h"
 #include "ui/controls/WindowLook.h"
@@ -73,6 +74,8 @@ void frmProjects::buildControls()
     identify(m_txtProjectName, QStringLiteral("txtProjectName"), label2->text());
     m_txtProjectName->setFont(msSansSerifFont(9.75));
     m_txtProjectName->setMaxLength(ProjectFormat::MaxProjectNameLength);
+    // A line break stays in a pasted name, which is then refused with its reason.
+    m_txtProjectName->setValidator(new OneLineTextValidator(OneLineTextValidator::LineBreaks::Keep, m_txtProjectName));
     m_txtProjectName->setToolTip(tr("Enter a name for your new project"));
     QPalette white = m_txtProjectName->palette();
     white.setColor(QPalette::Base, Qt::white);
@@ -147,15 +150,22 @@ void frmProjects::createProject()
 {
     const QString projectName = TrimProjectName(m_txtProjectName->text());
     m_txtProjectName->setText(projectName);
-    if (const std::optional<NameRefusal> refusal = RefuseProjectName(projectName)) {
-        Prompts::tell(this, refusal->title, refusal->text, refusal->icon);
+    const auto refuse = [this](const NameRefusal &refusal) {
+        Prompts::tell(this, refusal.title, refusal.text, refusal.icon);
         m_txtProjectName->selectAll();
         m_txtProjectName->setFocus();
+    };
+    if (const std::optional<NameRefusal> refusal = RefuseProjectName(projectName)) {
+        refuse(*refusal);
         return;
     }
     const Result created = CreateProject(projectName, m_chkDefault->isChecked());
     if (!created) {
-        Prompts::tell(this, tr("Project Not Created"), created.message(), QMessageBox::Critical);
+        // The name may have been taken since it was checked; the file that took it stays.
+        if (const std::optional<NameRefusal> refusal = RefuseProjectName(projectName))
+            refuse(*refusal);
+        else
+            Prompts::tell(this, tr("Project Not Created"), created.message(), QMessageBox::Critical);
         return;
     }
     openProject(ProjectFilePath(projectName));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The task dialog over values far beyond its limits, as a file edited by
+// hand can hold them: it must open at once and cost nothing while it waits.
+namespace HugeValueMeasures {
+
+struct Sample
+{
+    double openMs = 0;          // ShowTask, show and first paint
+    double idleCpuMsPerS = 0;   // processor time used while the open dialog waits
+    double detailsKeyMs = 0;    // one key typed at the end of the notes, painted
+    double descriptionKeyMs = 0; // one key typed at the end of the description, painted
+};
+
+// Opens the dialog over the project at `path` with a Details of
+// `detailsBytes` (in lines of `lineLength` characters) and a Description of
+// `descriptionBytes`.
+Sample measure(const QString &path, int detailsBytes, int lineLength, int descriptionBytes);
+
+} // namespace HugeValueMeasures
