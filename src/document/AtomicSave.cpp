@@ -143,7 +143,10 @@ Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevi
         return failure(QStringLiteral("A file of that name exists already"));
 
     QTemporaryFile temporary(targetInfo.absolutePath() + QLatin1Char('/') + QLatin1String(TemporaryName));
-    if (!temporary.open())
+    // Unbuffered, so every write meets the disk here and a failure comes with
+    // the system's reason (a full disk) rather than an unnamed one.
+    QFile &file = temporary;
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return failure(temporary.errorString());
     givePermissions(temporary, targetInfo);
     // The write and its flush must both succeed before anything is renamed:

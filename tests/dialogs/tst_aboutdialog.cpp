@@ -94,6 +94,8 @@ void TestAboutDialog::cleanup()
 
 std::unique_ptr<frmProject> TestAboutDialog::openGardenPlan()
 {
+    // Made anew for each test: a create never replaces a file.
+    QFile::remove(ProjectFilePath(QStringLiteral("Garden Plan")));
     if (!CreateProject(QStringLiteral("Garden Plan"), true))
         return nullptr;
     return DialogTestSupport::openProject(ProjectFilePath(QStringLiteral("Garden Plan")));

@@ -583,8 +583,11 @@ void TestWelcome::pastedNameIsCutAtWholeCharacters()
         }
     }
     QCOMPARE(TestSupport::readFile(ProjectsFolder() + kept + QStringLiteral(".tlx")), Worked);
-    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{kept + QStringLiteral(".tlx"), QStringLiteral("Other.tlx")}));
+    QStringList files = QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QStringList expected{kept + QStringLiteral(".tlx"), QStringLiteral("Other.tlx")};
+    expected.sort();
+    QCOMPARE(files, expected);
 }
 
 void TestWelcome::hiddenFileIsListedButDoesNotBlockTheName()

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -23,7 +24,8 @@ bool projectFileExists(const QString &projectName)
 {
     const QString path = ProjectFilePath(projectName);
     const QStringList files = QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden);
-    return files.contains(FileNameOf(path), Qt::CaseInsensitive) || EntryExists(path);
+    // A folder of that name is no project; creating there is refused with its own reason.
+    return files.contains(FileNameOf(path), Qt::CaseInsensitive) || (EntryExists(path) && !QFileInfo(path).isDir());
 }
 
 } // namespace
