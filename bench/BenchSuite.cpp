@@ -121,6 +121,19 @@ void measureRemove(SizeFigures &figures, const QString &path)
     }
     figures.removePolled = Timing::median(polled);
     figures.removeAtOnce = Timing::median(atOnce);
+
+    progress("undo of remove", figures.tasks);
+    std::vector<double> removes, undos, held;
+    for (int run = 0; run < runs; ++run) {
+        const WindowMeasures::UndoSample sample = WindowMeasures::removeHalfThenUndo(path);
+        removes.push_back(sample.removeMs);
+        undos.push_back(sample.undoMs);
+        held.push_back(double(sample.heldBytes));
+        figures.removedFileBytes = sample.removedFileBytes;
+    }
+    figures.removeBeforeUndo = Timing::median(removes);
+    figures.undoRemove = Timing::median(undos);
+    figures.undoHeldBytes = qint64(Timing::median(held));
 }
 
 void measureMemory(SizeFigures &figures, const QString &emptyPath, const QString &path)

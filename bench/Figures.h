@@ -26,6 +26,10 @@ struct SizeFigures
     double removeAtOnce = 0;    // the question answered as soon as shown
     double questionPolled = 0;  // the question alone, answered the same ways
     double questionAtOnce = 0;
+    double removeBeforeUndo = 0; // remove half, question answered when shown
+    double undoRemove = 0;       // the Undo of that removal
+    qint64 undoHeldBytes = 0;    // memory that undo step keeps
+    qint64 removedFileBytes = 0; // the removed tasks' bytes in the file
 
     qint64 memoryAddedKiB = 0; // peak with the project open less an empty project
 

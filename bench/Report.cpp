@@ -100,6 +100,13 @@ void printTable(const Figures &figures)
              [](const SizeFigures &s) { return ratio(s.removeAtOnce / s.open); });
     printRow(QStringLiteral("remove half, question answered when shown, per removed task (µs)"), sizes,
              [](const SizeFigures &s) { return microsPerTask(s.removeAtOnce, s.tasks / 2); });
+    printRow(QStringLiteral("remove half, then undo: the removal (ms)"), sizes, [](const SizeFigures &s) { return ms(s.removeBeforeUndo); });
+    printRow(QStringLiteral("remove half, then undo: the undo (ms)"), sizes, [](const SizeFigures &s) { return ms(s.undoRemove); });
+    printRow(QStringLiteral("undo remove half / remove half"), sizes, [](const SizeFigures &s) { return ratio(s.undoRemove / s.removeBeforeUndo); });
+    printRow(QStringLiteral("memory the undo step holds (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.undoHeldBytes / 1024); });
+    printRow(QStringLiteral("removed tasks in the file (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.removedFileBytes / 1024); });
+    printRow(QStringLiteral("undo step memory / removed tasks in the file"), sizes,
+             [](const SizeFigures &s) { return ratio(double(s.undoHeldBytes) / double(s.removedFileBytes)); });
     printRow(QStringLiteral("memory added by the open project (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.memoryAddedKiB); });
     printRow(QStringLiteral("memory added / file size"), sizes,
              [](const SizeFigures &s) { return ratio(s.memoryAddedKiB * 1024.0 / s.fileBytes); });
@@ -197,6 +204,8 @@ bool PrintReport(const Figures &figures)
     ok &= printTarget("add-vs-open", l.add / l.open, 0.01, percent);
     // The question answered the moment it shows: a poll's wait is the harness's, not the program's.
     ok &= printTarget("remove-half-vs-open", l.removeAtOnce / l.open, 0.5, ratio);
+    ok &= printTarget("undo-remove-half", l.undoRemove / l.removeBeforeUndo, 1.5, ratio);
+    ok &= printTarget("undo-step-memory", double(l.undoHeldBytes) / double(l.removedFileBytes), 2, ratio);
     ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.2, ratio);
     ok &= printTarget("memory-vs-file-size", l.memoryAddedKiB * 1024.0 / l.fileBytes, 4, ratio);
     // Every check of a load stays linear: the worst file for them costs a

@@ -16,10 +16,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUndoStack>
+#include <malloc.h>
 
 namespace WindowMeasures {
 
 namespace {
+
+// Heap bytes in use: small blocks plus the large ones glibc maps on their own.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
 
 void selectEveryOtherRow(QAbstractItemView &view)
 {
@@ -122,6 +131,43 @@ double removeHalfMs(const QString &path, YesAnswerer::Mode answer)
     if (answerer.answered() != 1 || loaded.rowCount() != rowsBefore / 2)
         FailBench(QStringLiteral("Remove left %1 of %2 rows").arg(loaded.rowCount()).arg(rowsBefore));
     return ms;
+}
+
+UndoSample removeHalfThenUndo(const QString &path)
+{
+    LoadedWindow loaded(path);
+    const int rowsBefore = loaded.rowCount();
+    const QByteArray before = loaded.window().XMLProject->ToBytes();
+    selectEveryOtherRow(loaded.view());
+    QCoreApplication::processEvents();
+    QPushButton &remove = ButtonCaptioned(loaded.window(), QStringLiteral("&Remove Selected Task(s)"));
+    YesAnswerer answerer(YesAnswerer::Mode::AtOnce);
+    UndoSample sample{};
+    sample.removeMs = Timing::timeMs([&] { remove.click(); });
+    const int removed = rowsBefore - loaded.rowCount();
+    QAction &undo = ActionCaptioned(loaded.window(), QStringLiteral("&Undo Remove %1 Tasks").arg(removed));
+    const qint64 heldWithStep = heapInUse();
+    sample.undoMs = Timing::timeMs([&] { undo.trigger(); });
+    if (loaded.rowCount() != rowsBefore || loaded.window().XMLProject->ToBytes() != before)
+        FailBench(QStringLiteral("Undo did not bring the removed tasks back"));
+
+    // The step's own memory: what emptying the history gives back. Measured
+    // after the undo, when the step still holds the same saved tasks.
+    auto *history = loaded.window().findChild<QUndoStack *>();
+    if (!history)
+        FailBench(QStringLiteral("the project window has no undo history"));
+    history->clear();
+    sample.heldBytes = heldWithStep - heapInUse();
+    sample.removedFileBytes = 0;
+    qsizetype lineStart = before.indexOf("<Task ");
+    for (int task = 0; lineStart >= 0; ++task) {
+        const qsizetype next = before.indexOf("<Task ", lineStart + 1);
+        const qsizetype end = next >= 0 ? next : before.indexOf("</", lineStart);
+        if (task % 2 == 0)
+            sample.removedFileBytes += end - lineStart + 1; // the tab that stands before it
+        lineStart = next;
+    }
+    return sample;
 }
 
 double removeQuestionMs(LoadedWindow &loaded, YesAnswerer::Mode answer)

@@ -24,6 +24,15 @@ std::vector<double> tickMs(LoadedWindow &loaded, int ticks);
 double addMs(LoadedWindow &loaded);
 // The Remove button with every other row selected, its question answered Yes.
 double removeHalfMs(const QString &path, YesAnswerer::Mode answer);
+// Remove half as above, then the Edit menu's Undo of it.
+struct UndoSample
+{
+    double removeMs;
+    double undoMs;
+    qint64 heldBytes;        // heap the undo step keeps, released when the history is emptied
+    qint64 removedFileBytes; // the removed tasks' lines in the file
+};
+UndoSample removeHalfThenUndo(const QString &path);
 // The Remove command's question alone, shown over the window and answered Yes.
 double removeQuestionMs(LoadedWindow &loaded, YesAnswerer::Mode answer);
 

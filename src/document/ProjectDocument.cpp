@@ -84,6 +84,7 @@ void ProjectDocument::reset()
     m_xml.append_child(DefaultRootName);
     m_tasks.clear();
     m_idsAscending = true;
+    m_firstUnusedId = 1;
 }
 
 pugi::xml_node ProjectDocument::root() const
@@ -126,6 +127,7 @@ Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask)
 {
     m_xml.reset();
     m_tasks.clear();
+    m_firstUnusedId = 1;
     Result loaded = checkText(text);
     // Owned by the tree once parsed; it names the line of a fault.
     const char *parsedText = text.data();
@@ -238,8 +240,12 @@ TaskElement ProjectDocument::FindTask(qint32 taskId)
 
 void ProjectDocument::RemoveTasks(std::span<const qint32> taskIds)
 {
-    if (taskIds.empty())
-        return;
+    if (!taskIds.empty())
+        removeMarked(markTasks(taskIds), nullptr);
+}
+
+std::vector<char> ProjectDocument::markTasks(std::span<const qint32> taskIds) const
+{
     std::vector<char> doomed(m_tasks.size(), 0);
     if (m_idsAscending && std::is_sorted(taskIds.begin(), taskIds.end())) {
         // Both run in ascending order: one walk over the two together.
@@ -265,16 +271,97 @@ void ProjectDocument::RemoveTasks(std::span<const qint32> taskIds)
                 doomed[found->second] = 1;
         }
     }
+    return doomed;
+}
 
+void ProjectDocument::removeMarked(const std::vector<char> &doomed, SavedTasks *saved)
+{
     pugi::xml_node parent = root();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        if (doomed[i])
+        if (doomed[i]) {
+            if (saved)
+                saved->add(qint32(i), m_tasks[i].id, pugi::xml_node(m_tasks[i].node));
             parent.remove_child(pugi::xml_node(m_tasks[i].node));
-        else
+        } else {
             m_tasks[kept++] = m_tasks[i];
+        }
     }
     m_tasks.resize(kept);
+}
+
+SavedTasks ProjectDocument::TakeTasks(std::span<const qint32> taskIds)
+{
+    SavedTasks saved;
+    if (!taskIds.empty())
+        removeMarked(markTasks(taskIds), &saved);
+    return saved;
+}
+
+SavedTasks ProjectDocument::CopyTasks(std::span<const qint32> taskIds) const
+{
+    SavedTasks saved;
+    if (taskIds.empty())
+        return saved;
+    const std::vector<char> marked = markTasks(taskIds);
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        if (marked[i])
+            saved.add(qint32(i), m_tasks[i].id, pugi::xml_node(m_tasks[i].node));
+    }
+    return saved;
+}
+
+void ProjectDocument::PutBackTasks(const SavedTasks &saved)
+{
+    if (saved.isEmpty())
+        return;
+    // One merge of the tasks that stayed with the saved ones by place.
+    std::vector<IndexedTask> merged;
+    merged.reserve(m_tasks.size() + saved.Count());
+    pugi::xml_node parent = root();
+    std::size_t kept = 0;
+    saved.visitTasks([&](qint32 slot, qint32 taskId, const char *text) {
+        while (merged.size() < std::size_t(slot) && kept < m_tasks.size())
+            merged.push_back(m_tasks[kept++]);
+        pugi::xml_node task = merged.empty() ? parent.prepend_child(text)
+                                             : parent.insert_child_after(text, pugi::xml_node(merged.back().node));
+        for (text = nextPackedText(text); *text;) {
+            const char *name = text;
+            const char *value = nextPackedText(name);
+            task.append_attribute(name).set_value(value);
+            text = nextPackedText(value);
+        }
+        merged.push_back({taskId, task.internal_object()});
+        return text + 1;
+    });
+    merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
+    m_tasks = std::move(merged);
+    // Only the last task may wait for its id.
+    m_idsAscending = true;
+    for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
+        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
+}
+
+SavedRoot ProjectDocument::CopyRoot() const
+{
+    SavedRoot saved;
+    for (pugi::xml_attribute attribute = root().first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        saved.m_packed.append(attribute.name(), std::strlen(attribute.name()) + 1);
+        saved.m_packed.append(attribute.value(), std::strlen(attribute.value()) + 1);
+    }
+    return saved;
+}
+
+void ProjectDocument::PutBackRoot(const SavedRoot &saved)
+{
+    pugi::xml_node node = root();
+    node.remove_attributes();
+    const char *end = saved.m_packed.data() + saved.m_packed.size();
+    for (const char *text = saved.m_packed.data(); text < end;) {
+        const char *value = nextPackedText(text);
+        node.append_attribute(text).set_value(value);
+        text = nextPackedText(value);
+    }
 }
 
 std::optional<qint32> ProjectDocument::NextTaskID() const
@@ -282,9 +369,17 @@ std::optional<qint32> ProjectDocument::NextTaskID() const
     return ParseTaskId(root().attribute(ProjectFormat::NextTaskID).value());
 }
 
-Result ProjectDocument::CheckRoomForNewTask() const
+std::optional<qint32> ProjectDocument::nextFreeId() const
 {
     const std::optional<qint32> next = NextTaskID();
+    if (!next)
+        return std::nullopt;
+    return std::max(*next, m_firstUnusedId);
+}
+
+Result ProjectDocument::CheckRoomForNewTask() const
+{
+    const std::optional<qint32> next = nextFreeId();
     if (!next)
         return Result::failure(QStringLiteral("This project has no valid NextTaskID, so no task can be added."));
     if (*next == std::numeric_limits<qint32>::max())

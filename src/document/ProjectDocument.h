@@ -2,6 +2,8 @@
 
 #include "document/AtomicSave.h"
 #include "document/DocumentValidation.h"
+#include "document/SavedTasks.h"
+#include "document/TaskContent.h"
 #include "shell/Result.h"
 #include "document/TaskElement.h"
 #include "document/XmlBuffer.h"
@@ -70,6 +72,33 @@ public:
     // Refuses a new task when the id counter cannot grow any further.
     Result CheckRoomForNewTask() const;
 
+    // The task rules: every change the windows make to the tasks goes
+    // through these, so ids, attribute order and the texts a file may hold
+    // are decided in one place.
+    struct TaskAdded
+    {
+        Result result;
+        qint32 taskId = -1;
+    };
+    // Appends a task under the next free id and advances NextTaskID.
+    TaskAdded AppendTask(const TaskContent &content);
+    // Writes the task's four attributes anew; its other attributes go.
+    Result RewriteTask(qint32 taskId, const TaskContent &content);
+    // Writes the task's Done mark as the last of its attributes.
+    Result SetTaskDone(qint32 taskId, int done);
+    // The task's texts and whether it is done, or nothing without such a task.
+    std::optional<TaskContent> ReadTask(qint32 taskId);
+
+    // What undo and redo need: tasks taken out and put back exactly where
+    // and as they were, and the root's attributes as they were. Ids once
+    // given out are not given out again while the document lives, even when
+    // putting the root back lowers NextTaskID.
+    SavedTasks TakeTasks(std::span<const qint32> taskIds);
+    SavedTasks CopyTasks(std::span<const qint32> taskIds) const;
+    void PutBackTasks(const SavedTasks &saved);
+    SavedRoot CopyRoot() const;
+    void PutBackRoot(const SavedRoot &saved);
+
 private:
     friend class TaskElement;
     void reset();
@@ -82,12 +111,17 @@ private:
     void noteDetached(pugi::xml_node node);
     std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;
     std::ptrdiff_t slotOfId(qint32 taskId) const;
+    std::vector<char> markTasks(std::span<const qint32> taskIds) const;
+    void removeMarked(const std::vector<char> &doomed, SavedTasks *saved);
+    std::optional<qint32> nextFreeId() const;
     void recheckOrderAround(std::size_t slot);
     pugi::xml_node root() const;
 
     pugi::xml_document m_xml;
     std::vector<IndexedTask> m_tasks;
     bool m_idsAscending = true;
+    // Above every id this document has given out.
+    qint32 m_firstUnusedId = 1;
 };
 
 template <typename Visit>

@@ -115,9 +115,9 @@ void prepareEdit(frmProject &project, frmTask &dialog, int row)
 {
     project.lstProjects->SetCurrentRow(row);
     dialog.TaskNodeID = project.lstProjects->RowData(row);
-    const TaskElement task = project.ReturnTaskID(dialog.TaskNodeID);
-    dialog.ShowTask(task.AttributeValue(F::Description), task.AttributeValue(F::Details),
-                    task.AttributeValue(F::Done).toInt());
+    const std::optional<TaskContent> task = project.XMLProject->ReadTask(dialog.TaskNodeID);
+    QVERIFY(task);
+    dialog.ShowTask(task->description, task->details, task->done);
 }
 
 bool openDialog(frmTask &dialog)

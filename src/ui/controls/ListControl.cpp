@@ -203,6 +203,41 @@ void ListControl::RemoveRows(std::span<const int> ascendingRows)
     m_view->scrollTo(cell);
 }
 
+void ListControl::RestoreRows(std::span<const PlacedRow> rows)
+{
+    if (rows.empty())
+        return;
+    m_model->insertRows(rows);
+    std::vector<int> restored;
+    restored.reserve(rows.size());
+    for (const PlacedRow &placed : rows)
+        restored.push_back(placed.row);
+    SelectRows(restored);
+}
+
+void ListControl::SelectRows(std::span<const int> ascendingRows)
+{
+    QItemSelectionModel *selection = m_view->selectionModel();
+    const int lastColumn = m_model->columnCount() - 1;
+    // Neighbouring rows make one range, so the selection stays small.
+    QItemSelection rows;
+    for (size_t first = 0; first < ascendingRows.size();) {
+        size_t last = first;
+        while (last + 1 < ascendingRows.size() && ascendingRows[last + 1] == ascendingRows[last] + 1)
+            ++last;
+        rows.append(QItemSelectionRange(m_model->index(ascendingRows[first], 0), m_model->index(ascendingRows[last], lastColumn)));
+        first = last + 1;
+    }
+    if (ascendingRows.empty()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex current = m_model->index(ascendingRows.front(), m_model->textColumn());
+    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_view->scrollTo(current);
+}
+
 int ListControl::ColumnWidth(int column) const
 {
     return m_view->columnWidth(column - 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Result.h"
+#include "ui/controls/PlacedRow.h"
 
 #include <QString>
 #include <QUtf8StringView>
@@ -63,6 +64,12 @@ public:
     // Removes the listed rows (ascending, no repeats) in one pass. The row
     // that moves up into the first gap becomes current; no row stays selected.
     void RemoveRows(std::span<const int> ascendingRows);
+
+    // Puts rows back (ascending by index) in one pass, and makes them the
+    // selection with the first one current.
+    void RestoreRows(std::span<const PlacedRow> rows);
+    // Makes exactly these rows (ascending) the selection, the first current.
+    void SelectRows(std::span<const int> ascendingRows);
 
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int pixels);

@@ -157,6 +157,31 @@ void TaskListModel::eraseRows(std::span<const int> ascendingRows)
         endResetModel();
 }
 
+void TaskListModel::insertRows(std::span<const PlacedRow> rows)
+{
+    if (rows.empty())
+        return;
+    if (notifyingEachChange())
+        beginResetModel();
+    std::vector<Row> merged;
+    merged.reserve(m_rows.size() + rows.size());
+    size_t kept = 0;
+    for (const PlacedRow &placed : rows) {
+        while (merged.size() < size_t(placed.row) && kept < m_rows.size())
+            merged.push_back(m_rows[kept++]);
+        Row added;
+        storeText(added, placed.text);
+        added.data = placed.data;
+        added.checked = hasCheckColumn() && placed.check == 1 ? 1 : 0;
+        m_checkedCount += added.checked;
+        merged.push_back(added);
+    }
+    merged.insert(merged.end(), m_rows.begin() + std::ptrdiff_t(kept), m_rows.end());
+    m_rows.swap(merged);
+    if (notifyingEachChange())
+        endResetModel();
+}
+
 void TaskListModel::beginBulkLoad()
 {
     if (m_bulkLoadDepth++ == 0)

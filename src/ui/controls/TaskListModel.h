@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/PlacedRow.h"
+
 #include <QAbstractTableModel>
 #include <QUtf8StringView>
 #include <span>
@@ -40,6 +42,10 @@ public:
     void eraseRow(int row);
     // One pass over the rows and a single reset, however many rows go.
     void eraseRows(std::span<const int> ascendingRows);
+
+    // One pass over the rows and a single reset, however many rows come;
+    // rows in ascending order of place.
+    void insertRows(std::span<const PlacedRow> rows);
 
     // While a bulk load is open, appended rows reach the view in one reset.
     void beginBulkLoad();

@@ -2,11 +2,9 @@
 
 #include "document/ProjectFormat.h"
 #include "ui/controls/LimitedTextEdit.h"
-#include "ui/controls/ListControl.h"
 #include "ui/controls/OneLineTextValidator.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/WindowLook.h"
-#include "ui/project/frmProject.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,16 +16,6 @@
 namespace F = ProjectFormat;
 
 namespace {
-
-// pugixml cuts a value at a NUL and writes the other control characters as
-// references that strict XML readers refuse; tabs and line breaks are text.
-QString withoutControlCharacters(QString text)
-{
-    text.removeIf([](QChar c) {
-        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n');
-    });
-    return text;
-}
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -60,7 +48,7 @@ QPushButton *commandButton(const QString &text, const QString &accessibleName, c
 
 } // namespace
 
-frmTask::frmTask(frmProject &project) : QDialog(&project), m_project(project)
+frmTask::frmTask(TaskDialogOwner &owner) : QDialog(owner.taskDialogParent()), m_owner(owner)
 {
     applyFixedDialogLook(*this, tr("Task Details"), 6750, 4155);
     buildControls();
@@ -114,83 +102,24 @@ void frmTask::ShowTask(const QString &description, const QString &details, int d
     m_chkComplete->setChecked(done == 1);
 }
 
-QString frmTask::description() const
+TaskContent frmTask::content() const
 {
-    return withoutControlCharacters(m_txtDescription->text());
-}
-
-QString frmTask::details() const
-{
-    return withoutControlCharacters(m_txtDetails->crLfText());
-}
-
-int frmTask::done() const
-{
-    return m_chkComplete->isChecked() ? 1 : 0;
+    return {m_txtDescription->text(), m_txtDetails->crLfText(), m_chkComplete->isChecked() ? 1 : 0};
 }
 
 void frmTask::save()
 {
-    if (TaskNodeID == -1)
-        saveNewTask();
-    else
-        saveEditedTask();
-}
-
-void frmTask::writeTask(TaskElement task, const QString &taskId) const
-{
-    task.AddAttribute(F::Description, description());
-    task.AddAttribute(F::Details, details());
-    task.AddAttribute(F::Done, QString::number(done()));
-    task.AddAttribute(F::TaskID, taskId);
-}
-
-void frmTask::saveNewTask()
-{
-    ProjectDocument &document = *m_project.XMLProject;
-    // The project window checks before it opens the dialog; a file changed
-    // by hand must still never get a repeated or overflowing id. The dialog
-    // stays open, so the user can still copy what was typed.
-    if (const Result room = document.CheckRoomForNewTask(); !room) {
-        Prompts::tell(this, tr("Task Not Added"), room.message(), QMessageBox::Warning);
+    // A refused save keeps the dialog open, so the user can still copy what was typed.
+    if (TaskNodeID == -1) {
+        qint32 taskId = -1;
+        if (const Result added = m_owner.saveNewTask(content(), taskId); !added) {
+            Prompts::tell(this, tr("Task Not Added"), added.message(), QMessageBox::Warning);
+            return;
+        }
+        TaskNodeID = taskId;
+    } else if (const Result saved = m_owner.saveEditedTask(TaskNodeID, content()); !saved) {
+        Prompts::tell(this, tr("Task Not Saved"), saved.message(), QMessageBox::Warning);
         return;
     }
-    TaskElement root = document.Root();
-    const QString nextIdText = root.AttributeValue(F::NextTaskID);
-    const qint32 nextId = *document.NextTaskID();
-
-    writeTask(document.NewChild(F::TaskTag, QString()), nextIdText);
-    TaskNodeID = nextId;
-    m_project.MakeDirty();
-
-    ListControl &list = *m_project.lstProjects;
-    const int row = list.AddRow(QLatin1Char('|') + description());
-    list.SetCurrentRow(row);
-    list.SetRowData(row, nextId);
-    list.SetCellCheck(row, 1, done());
-    m_project.RefreshProgress();
-
-    root.RemoveAttribute(F::NextTaskID);
-    root.AddAttribute(F::NextTaskID, QString::number(TaskNodeID + 1));
-    accept();
-}
-
-void frmTask::saveEditedTask()
-{
-    TaskElement task = m_project.ReturnTaskID(TaskNodeID);
-    if (task.isNull()) {
-        Prompts::tell(this, tr("Task Not Saved"),
-                      tr("Task %1 is no longer in this project, so the changes cannot be saved.").arg(TaskNodeID),
-                      QMessageBox::Warning);
-        return;
-    }
-    task.RemoveAllAttributes();
-    writeTask(task, QString::number(TaskNodeID));
-    m_project.MakeDirty();
-
-    ListControl &list = *m_project.lstProjects;
-    list.SetCellText(list.CurrentRow(), 2, description());
-    list.SetCellCheck(list.CurrentRow(), 1, done());
-    m_project.RefreshProgress();
     accept();
 }

@@ -1,24 +1,24 @@
 #pragma once
 
+#include "ui/dialogs/TaskDialogOwner.h"
+
 #include <QDialog>
 
-class frmProject;
 class LimitedTextEdit;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class TaskElement;
 
 // The modal dialog in which the user writes a new task or changes one of the
-// open project. Save writes straight into the project window's document and
-// brings its task list and progress up to date; Cancel changes nothing.
-// The opener makes a new dialog for every opening.
+// open project. Save hands the fields to the owning window, which changes the
+// project; Cancel changes nothing. The opener makes a new dialog for every
+// opening.
 class frmTask final : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmTask(frmProject &project);
+    explicit frmTask(TaskDialogOwner &owner);
 
     // -1 while the dialog makes a new task, else the id of the task edited.
     // Saving a new task sets it to the new task's id.
@@ -32,15 +32,10 @@ public:
 private:
     void buildControls();
     void save();
-    void saveNewTask();
-    void saveEditedTask();
-    void writeTask(TaskElement task, const QString &taskId) const;
 
-    QString description() const;
-    QString details() const;
-    int done() const;
+    TaskContent content() const;
 
-    frmProject &m_project;
+    TaskDialogOwner &m_owner;
     QLineEdit *m_txtDescription;
     LimitedTextEdit *m_txtDetails;
     QCheckBox *m_chkComplete;

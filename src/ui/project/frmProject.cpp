@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUndoStack>
 #include <string>
 
 namespace {
@@ -31,7 +32,8 @@ QFrame *plainPanel(QWidget *parent)
 } // namespace
 
 frmProject::frmProject(QWidget *parent)
-    : QMainWindow(parent), lstProjects(new ListControl(ListControl::Kind::Tasks, QString(), this))
+    : QMainWindow(parent), lstProjects(new ListControl(ListControl::Kind::Tasks, QString(), this)),
+      m_history(new QUndoStack(this))
 {
     setWindowTitle(QStringLiteral("Taskmere - Project Name"));
     applyProgramLook(*this);
@@ -104,6 +106,16 @@ void frmProject::buildMenus()
     QAction *exit = file->addAction(tr("E&xit Program"), this, &QWidget::close);
     exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
+    // Alt+E belongs to the Edit Selected Task button.
+    QMenu *edit = menuBar()->addMenu(tr("E&dit"));
+    QAction *undo = m_history->createUndoAction(edit, tr("&Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addAction(undo);
+    QAction *redo = m_history->createRedoAction(edit, tr("&Redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addAction(redo);
+    connect(m_history, &QUndoStack::cleanChanged, this, &frmProject::followSavedState);
+
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, &frmProject::showUsersGuide);
     help->addAction(tr("&About"), QKeySequence(Qt::Key_F12), this, &frmProject::showAbout);
@@ -138,6 +150,7 @@ bool frmProject::LoadProject()
                 XMLProject->VisitTaskRows(addRow);
         }
     }
+    startNewHistory();
     if (!loaded)
         return refuse(loaded.message());
     XMLProject = std::move(document);
@@ -164,6 +177,24 @@ void frmProject::MakeDirty()
 {
     m_projectDirty = true;
     setCaption(true);
+}
+
+void frmProject::followSavedState(bool clean)
+{
+    // A history just emptied leaves the flag to whoever emptied it.
+    if (m_history->count() == 0)
+        return;
+    if (clean) {
+        m_projectDirty = false;
+        setCaption(false);
+    } else {
+        MakeDirty();
+    }
+}
+
+void frmProject::startNewHistory()
+{
+    m_history->clear();
 }
 
 void frmProject::setCaption(bool withStar)
@@ -238,5 +269,6 @@ void frmProject::closeEvent(QCloseEvent *event)
         return;
     }
     m_projectLoaded = false;
+    startNewHistory();
     event->accept();
 }

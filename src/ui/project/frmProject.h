@@ -2,6 +2,7 @@
 
 #include "document/FileStamp.h"
 #include "document/ProjectDocument.h"
+#include "ui/dialogs/TaskDialogOwner.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -12,11 +13,13 @@ class QAction;
 class QPushButton;
 class QFrame;
 class QPrinter;
+class QUndoStack;
 
 // The project window: one open project's tasks, its progress line and bar,
-// the task buttons and the File and Help menus. It owns the open document;
-// the task dialog and the commands change the project through it.
-class frmProject final : public QMainWindow
+// the task buttons and the File, Edit and Help menus. It owns the open
+// document; the task dialog and the commands change the project through it,
+// and every change to the tasks goes onto its undo history.
+class frmProject final : public QMainWindow, public TaskDialogOwner
 {
     Q_OBJECT
 
@@ -45,6 +48,10 @@ public:
     bool IsProjectDirty() const { return m_projectDirty; }
     QString ProgressText() const;
 
+    QWidget *taskDialogParent() override { return this; }
+    Result saveNewTask(const TaskContent &content, qint32 &taskId) override;
+    Result saveEditedTask(qint32 taskId, const TaskContent &content) override;
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -55,6 +62,8 @@ private:
     void buildMenus();
     void applyLayout();
     void setCaption(bool withStar);
+    void followSavedState(bool clean);
+    void startNewHistory();
     bool refuse(const QString &message);
 
     void CheckClicked(int row);
@@ -73,6 +82,9 @@ private:
     void showUsersGuide();
     void showAbout();
 
+    // Changes to the tasks, to take back and make again; its clean state is
+    // the file as last loaded or saved.
+    QUndoStack *m_history;
     ProgressPanel *m_progress;
     QFrame *m_line;
     QFrame *m_buttons;

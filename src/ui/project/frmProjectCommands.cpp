@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -55,6 +56,7 @@ bool frmProject::SaveProject()
     }
     m_projectDirty = false;
     setCaption(false);
+    m_history->setClean();
     rememberDiskState();
     return true;
 }

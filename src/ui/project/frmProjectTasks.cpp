@@ -5,25 +5,27 @@
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
+#include "ui/project/TaskChanges.h"
 
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QUndoStack>
 
 void frmProject::CheckClicked(int row)
 {
     if (lstProjects->CurrentRow() != row)
         lstProjects->SetCurrentRow(row);
-    TaskElement task = ReturnTaskID(lstProjects->RowData(row));
-    if (task.isNull()) {
-        // A row without a task changes nothing in the document.
-        RefreshProgress();
-        return;
+    // A row without a task changes nothing in the document.
+    const qint32 taskId[] = {lstProjects->RowData(row)};
+    const int done = lstProjects->CellCheck(row, 1);
+    SavedTasks before = XMLProject ? XMLProject->CopyTasks(taskId) : SavedTasks();
+    if (!before.isEmpty() && XMLProject->SetTaskDone(taskId[0], done)) {
+        m_history->push(new RewriteTaskChange(*this, done == 1 ? tr("Tick") : tr("Clear Tick"), row, std::move(before),
+                                              XMLProject->CopyTasks(taskId)));
+        MakeDirty();
     }
-    task.RemoveAttribute(ProjectFormat::Done);
-    task.AddAttribute(ProjectFormat::Done, QString::number(lstProjects->CellCheck(row, 1)));
     RefreshProgress();
-    MakeDirty();
 }
 
 void frmProject::addTask()
@@ -45,16 +47,53 @@ void frmProject::editCurrentTask()
     if (row < 0)
         return;
     const qint32 taskId = lstProjects->RowData(row);
-    const TaskElement task = ReturnTaskID(taskId);
-    if (task.isNull()) {
+    const std::optional<TaskContent> task = XMLProject ? XMLProject->ReadTask(taskId) : std::nullopt;
+    if (!task) {
         Prompts::tell(this, tr("Task Not Found"), tr("The selected row has no task in this project."), QMessageBox::Warning);
         return;
     }
     frmTask dialog(*this);
     dialog.TaskNodeID = taskId;
-    dialog.ShowTask(task.AttributeValue(ProjectFormat::Description), task.AttributeValue(ProjectFormat::Details),
-                    ParseDoneMark(task.RawAttributeValue(ProjectFormat::Done)) == 1 ? 1 : 0);
+    dialog.ShowTask(task->description, task->details, task->done);
     dialog.exec();
+}
+
+Result frmProject::saveNewTask(const TaskContent &content, qint32 &taskId)
+{
+    if (!XMLProject)
+        return Result::failure(tr("No project is open."));
+    SavedRoot rootBefore = XMLProject->CopyRoot();
+    const ProjectDocument::TaskAdded added = XMLProject->AppendTask(content);
+    if (!added.result)
+        return added.result;
+    taskId = added.taskId;
+    const qint32 addedId[] = {taskId};
+    m_history->push(new AddTaskChange(*this, std::move(rootBefore), XMLProject->CopyRoot(), XMLProject->CopyTasks(addedId)));
+    MakeDirty();
+    const TaskElement task = ReturnTaskID(taskId);
+    const int row = lstProjects->AddRow(QLatin1Char('|') + task.AttributeValue(ProjectFormat::Description));
+    lstProjects->SetCurrentRow(row);
+    lstProjects->SetRowData(row, taskId);
+    lstProjects->SetCellCheck(row, 1, content.done);
+    RefreshProgress();
+    return Result::success();
+}
+
+Result frmProject::saveEditedTask(qint32 taskId, const TaskContent &content)
+{
+    if (!XMLProject)
+        return Result::failure(tr("No project is open."));
+    const qint32 editedId[] = {taskId};
+    SavedTasks before = XMLProject->CopyTasks(editedId);
+    if (Result rewritten = XMLProject->RewriteTask(taskId, content); !rewritten)
+        return rewritten;
+    const int row = lstProjects->CurrentRow();
+    m_history->push(new RewriteTaskChange(*this, tr("Edit Task"), row, std::move(before), XMLProject->CopyTasks(editedId)));
+    MakeDirty();
+    lstProjects->SetCellText(row, 2, ReturnTaskID(taskId).AttributeValue(ProjectFormat::Description));
+    lstProjects->SetCellCheck(row, 1, content.done);
+    RefreshProgress();
+    return Result::success();
 }
 
 void frmProject::removeTasks()
@@ -74,8 +113,10 @@ void frmProject::removeTasks()
     taskIds.reserve(rows.size());
     for (const int row : rows)
         taskIds.push_back(lstProjects->RowData(row));
-    XMLProject->RemoveTasks(taskIds);
+    SavedTasks removed = XMLProject->TakeTasks(taskIds);
     lstProjects->RemoveRows(rows);
+    if (!removed.isEmpty())
+        m_history->push(new RemoveTasksChange(*this, std::move(removed)));
     MakeDirty();
     RefreshProgress();
 }

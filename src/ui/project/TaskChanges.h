@@ -1,0 +1,72 @@
+#pragma once
+
+#include "document/SavedTasks.h"
+
+#include <QUndoCommand>
+
+class frmProject;
+
+// The changes to a project's tasks that the user can take back and do
+// again. Each is pushed after it was made, so its first redo does nothing;
+// each keeps only the tasks it changed, as they were before and after.
+class TaskChange : public QUndoCommand
+{
+public:
+    void undo() final;
+    void redo() final;
+
+protected:
+    TaskChange(frmProject &project, const QString &text);
+    virtual void takeBack() = 0;
+    virtual void makeAgain() = 0;
+
+    frmProject &m_project;
+
+private:
+    bool m_made = true;
+};
+
+// A tick, a cleared tick or an edit: one task rewritten in place.
+class RewriteTaskChange final : public TaskChange
+{
+public:
+    RewriteTaskChange(frmProject &project, const QString &text, int row, SavedTasks before, SavedTasks after);
+
+private:
+    void takeBack() override { show(m_before); }
+    void makeAgain() override { show(m_after); }
+    void show(const SavedTasks &task);
+
+    int m_row;
+    SavedTasks m_before;
+    SavedTasks m_after;
+};
+
+// A new task appended, with NextTaskID moved on.
+class AddTaskChange final : public TaskChange
+{
+public:
+    AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoot rootAfter, SavedTasks task);
+
+private:
+    void takeBack() override;
+    void makeAgain() override;
+
+    SavedRoot m_rootBefore;
+    SavedRoot m_rootAfter;
+    SavedTasks m_task;
+};
+
+// Any number of tasks removed; the list mirrors the document, so each
+// task's place among the tasks is its row.
+class RemoveTasksChange final : public TaskChange
+{
+public:
+    RemoveTasksChange(frmProject &project, SavedTasks removed);
+
+private:
+    void takeBack() override;
+    void makeAgain() override;
+
+    SavedTasks m_removed;
+};

@@ -1,0 +1,370 @@
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "document/ProjectFormat.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
+#include "ui/dialogs/frmTask.h"
+#include "ui/project/frmProject.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
+
+namespace F = ProjectFormat;
+
+namespace {
+
+// Written as the program writes, so a save of the unchanged project gives
+// these bytes back; the counter stands first and one task keeps an
+// attribute of its own, which every undo must bring back in its place.
+const QByteArray Obstgarten = R"(<?xml version="1.0"?>
+<TaskmereProject NextTaskID="9" ProjectName="Obstgarten">
+	<Task Description="Äpfel pflücken" Details="Leiter&#13;&#10;Körbe" Done="0" TaskID="1" />
+	<Task Description="Birnen — schneiden" Details="" Done="1" TaskID="2" />
+	<Task TaskID="4" Colour="grün" Done="0" Details="" Description="Zaun &amp; Tor" />
+	<Task Description="漢字のメモ" Details="" Done="0" TaskID="5" />
+	<Task Description="Mulch 🍂" Details="&quot;fein&quot;" Done="1" TaskID="7" />
+	<Task Description="Wasser" Details="" Done="0" TaskID="8" />
+</TaskmereProject>
+)";
+
+enum class Change { TickBySpace, ClearByMouse, Add, Edit, RemoveThree, RemoveOne };
+
+QStringList unmarked(QStringList rows)
+{
+    return rows.replaceInStrings(QStringLiteral(" [selected]"), QString());
+}
+
+QAction *actionNamed(QWidget *window, const QString &prefix)
+{
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text().startsWith(prefix))
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void editMenuStandsBetweenFileAndHelp();
+    void undoAndRedoEachChange_data();
+    void undoAndRedoEachChange();
+    void idsStayUniqueAcrossUndoAndRedo();
+    void starFollowsTheSavedState_data();
+    void starFollowsTheSavedState();
+    void openStartsANewHistory();
+
+private:
+    frmProject *openObstgarten();
+    QTableView *view(frmProject *window) { return window->lstProjects->findChild<QTableView *>(); }
+    void make(frmProject *window, Change change);
+    void writeTask(frmProject *window, QKeySequence opener, const QString &description, bool tick);
+    QStringList rowsOf(frmProject *window) const;
+    QString undoText(frmProject *window) { return actionNamed(window, "&Undo")->text(); }
+
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+    QString m_path;
+};
+
+void TestUndo::init()
+{
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+    m_path = m_program->project(QStringLiteral("Obstgarten.tlx"));
+    QVERIFY(TestSupport::writeFile(m_path, Obstgarten));
+}
+
+void TestUndo::cleanup()
+{
+    Prompts::answerFileDialogsWith({});
+    WindowSupport::deleteAllWindows();
+    m_program.reset();
+}
+
+frmProject *TestUndo::openObstgarten()
+{
+    frmProject *window = WindowSupport::openProjectWindow(m_path);
+    if (!window)
+        qFatal("the project window did not open");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+QStringList TestUndo::rowsOf(frmProject *window) const
+{
+    QStringList rows;
+    const ListControl &list = *window->lstProjects;
+    for (int row = 0; row < list.RowCount(); ++row)
+        rows.append(QStringLiteral("%1 %2 %3%4")
+                        .arg(list.CellCheck(row, 1))
+                        .arg(list.RowData(row))
+                        .arg(list.CellText(row, 2), list.RowSelected(row) ? QStringLiteral(" [selected]") : QString()));
+    return rows;
+}
+
+void TestUndo::writeTask(frmProject *window, QKeySequence opener, const QString &description, bool tick)
+{
+    QTimer typist;
+    bool typed = false;
+    typist.callOnTimeout([&] {
+        auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
+        if (!dialog || typed)
+            return;
+        typed = true;
+        auto *field = dialog->findChild<QLineEdit *>("txtDescription");
+        field->selectAll();
+        QTest::keyClicks(field, description);
+        if (tick)
+            dialog->findChild<QCheckBox *>("chkComplete")->click();
+        dialog->findChild<QPushButton *>("cmdSave")->click();
+    });
+    typist.start(5);
+    QTest::keySequence(window, opener);
+    QTRY_VERIFY(typed && !QApplication::activeModalWidget());
+}
+
+void TestUndo::make(frmProject *window, Change change)
+{
+    QTableView *table = view(window);
+    switch (change) {
+    case Change::TickBySpace:
+        table->setCurrentIndex(table->model()->index(3, 1));
+        QTest::keyClick(table, Qt::Key_Space);
+        break;
+    case Change::ClearByMouse: {
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.rect = table->visualRect(table->model()->index(1, 0));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        option.widget = table;
+        const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+        break;
+    }
+    case Change::Add:
+        writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QString::fromUtf8("Kirschen ernten 🍒"), true);
+        break;
+    case Change::Edit:
+        window->lstProjects->SetCurrentRow(2);
+        writeTask(window, QKeySequence(Qt::ALT | Qt::Key_E), QString::fromUtf8("Zaun streichen"), true);
+        break;
+    case Change::RemoveThree:
+    case Change::RemoveOne: {
+        QItemSelection selection;
+        const QList<int> rows = change == Change::RemoveThree ? QList<int>{0, 2, 3} : QList<int>{5};
+        for (const int row : rows)
+            selection.select(table->model()->index(row, 0), table->model()->index(row, 1));
+        table->selectionModel()->setCurrentIndex(table->model()->index(rows.first(), 1), QItemSelectionModel::NoUpdate);
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+        QTest::keySequence(window, QKeySequence(Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(answerer.titles(), QStringList{"Remove Task(s)?"});
+        break;
+    }
+    }
+}
+
+void TestUndo::editMenuStandsBetweenFileAndHelp()
+{
+    frmProject *window = openObstgarten();
+    QStringList titles;
+    for (QAction *menu : window->menuBar()->actions())
+        titles.append(menu->text());
+    QCOMPARE(titles, (QStringList{"&File", "E&dit", "&Help"}));
+
+    QAction *undo = actionNamed(window, "&Undo");
+    QAction *redo = actionNamed(window, "&Redo");
+    QVERIFY(undo && redo);
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QCOMPARE(redo->text(), QStringLiteral("&Redo"));
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QCOMPARE(redo->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+
+    // Nothing to take back: the keys change nothing.
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
+    QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
+}
+
+void TestUndo::undoAndRedoEachChange_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("undoText");
+    QTest::newRow("tick by Space") << Change::TickBySpace << "&Undo Tick";
+    QTest::newRow("clear by mouse") << Change::ClearByMouse << "&Undo Clear Tick";
+    QTest::newRow("add") << Change::Add << "&Undo Add Task";
+    QTest::newRow("edit reordered task") << Change::Edit << "&Undo Edit Task";
+    QTest::newRow("remove three") << Change::RemoveThree << "&Undo Remove 3 Tasks";
+    QTest::newRow("remove the last") << Change::RemoveOne << "&Undo Remove 1 Task";
+}
+
+void TestUndo::undoAndRedoEachChange()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, undoText);
+    frmProject *window = openObstgarten();
+    const QStringList rowsBefore = rowsOf(window);
+    const QString progressBefore = window->ProgressText();
+
+    make(window, change);
+    const QByteArray changed = window->XMLProject->ToBytes();
+    const QStringList rowsChanged = rowsOf(window);
+    const QString progressChanged = window->ProgressText();
+    QVERIFY(changed != Obstgarten);
+    QCOMPARE(this->undoText(window), undoText);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx*"));
+
+    for (int round = 0; round < 2; ++round) {
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
+        QCOMPARE(window->ProgressText(), progressBefore);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
+        QVERIFY(!window->IsProjectDirty());
+        QCOMPARE(this->undoText(window), QStringLiteral("&Undo"));
+        QCOMPARE(actionNamed(window, "&Redo")->text(), QString(undoText).replace("&Undo", "&Redo"));
+        QStringList expected = unmarked(rowsBefore);
+        if (change == Change::RemoveThree || change == Change::RemoveOne) {
+            // The restored rows come back selected, and only they.
+            for (const int row : change == Change::RemoveThree ? QList<int>{0, 2, 3} : QList<int>{5})
+                expected[row] += " [selected]";
+            QCOMPARE(rowsOf(window), expected);
+        } else {
+            QCOMPARE(unmarked(rowsOf(window)), expected);
+        }
+
+        const bool shiftZ = round == 1;
+        QTest::keySequence(window, shiftZ ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) : QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(window->XMLProject->ToBytes(), changed);
+        QCOMPARE(unmarked(rowsOf(window)), unmarked(rowsChanged));
+        QCOMPARE(window->ProgressText(), progressChanged);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx*"));
+        QVERIFY(window->IsProjectDirty());
+    }
+    // Back to the state on disk and saved: the file is what it was, byte for byte.
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(TestSupport::readFile(m_path), Obstgarten);
+    QCOMPARE(window->XMLProject->ChildCount(), window->lstProjects->RowCount());
+    for (int row = 0; row < window->lstProjects->RowCount(); ++row)
+        QCOMPARE(window->XMLProject->ChildAt(row), window->ReturnTaskID(window->lstProjects->RowData(row)));
+}
+
+void TestUndo::idsStayUniqueAcrossUndoAndRedo()
+{
+    frmProject *window = openObstgarten();
+    const QKeySequence undo(Qt::CTRL | Qt::Key_Z);
+    const QKeySequence redo(Qt::CTRL | Qt::Key_Y);
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QStringLiteral("first"), false);
+    QCOMPARE(window->lstProjects->RowData(6), 9);
+    QTest::keySequence(window, undo);
+    // A new task after the undone one takes a new id, never 9 again.
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QStringLiteral("second"), false);
+    QCOMPARE(window->lstProjects->RowData(6), 10);
+    make(window, Change::RemoveThree);
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QStringLiteral("third"), false);
+    QTest::keySequence(window, undo);
+    QTest::keySequence(window, undo);
+    QTest::keySequence(window, redo);
+    QTest::keySequence(window, undo);
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QString::fromUtf8("vierte — 4"), false);
+
+    QSet<qint32> ids;
+    const ProjectDocument &document = *window->XMLProject;
+    QCOMPARE(document.ChildCount(), 8);
+    for (int slot = 0; slot < document.ChildCount(); ++slot) {
+        const qint32 id = window->XMLProject->ChildAt(slot).AttributeValue(F::TaskID).toInt();
+        QVERIFY2(!ids.contains(id), qPrintable(QString::number(id)));
+        QVERIFY(id < *document.NextTaskID());
+        ids.insert(id);
+        QCOMPARE(window->lstProjects->RowData(slot), id);
+    }
+    QCOMPARE(ids, (QSet<qint32>{1, 2, 4, 5, 7, 8, 10, 12}));
+    QCOMPARE(document.NextTaskID(), 13);
+}
+
+void TestUndo::starFollowsTheSavedState_data()
+{
+    QTest::addColumn<bool>("saveBetween");
+    QTest::addColumn<int>("undos");
+    QTest::addColumn<bool>("starred");
+    QTest::newRow("undo to the loaded state") << false << 2 << false;
+    QTest::newRow("one undo short of it") << false << 1 << true;
+    QTest::newRow("undo past the saved state") << true << 1 << true;
+    QTest::newRow("undo then redo to the saved state") << true << 0 << false;
+}
+
+void TestUndo::starFollowsTheSavedState()
+{
+    QFETCH(bool, saveBetween);
+    QFETCH(int, undos);
+    QFETCH(bool, starred);
+    frmProject *window = openObstgarten();
+    make(window, Change::TickBySpace);
+    make(window, Change::RemoveOne);
+    if (saveBetween) {
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
+        if (undos == 0) {
+            QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+            QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Y));
+        }
+    }
+    for (int i = 0; i < undos; ++i)
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->windowTitle(), starred ? QStringLiteral("Taskmere: Obstgarten.tlx*") : QStringLiteral("Taskmere: Obstgarten.tlx"));
+    QCOMPARE(window->IsProjectDirty(), starred);
+
+    // Leaving asks only when the project differs from its file.
+    const QByteArray onDisk = TestSupport::readFile(m_path);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_M));
+    QCOMPARE(answerer.titles(), starred ? QStringList{"Save Changes?"} : QStringList());
+    QVERIFY(WindowSupport::windowsOf<frmProject>().isEmpty());
+    QCOMPARE(TestSupport::readFile(m_path), onDisk);
+}
+
+void TestUndo::openStartsANewHistory()
+{
+    frmProject *window = openObstgarten();
+    make(window, Change::TickBySpace);
+    const QString other = m_program->project(QStringLiteral("Zweiter.tlx"));
+    QVERIFY(TestSupport::writeFile(other, QByteArray(Obstgarten).replace("Obstgarten", "Zweiter")));
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return other; });
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    }
+    QCOMPARE(window->ProjectFileName, other);
+    QVERIFY(!actionNamed(window, "&Undo")->isEnabled());
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->XMLProject->ToBytes(), QByteArray(Obstgarten).replace("Obstgarten", "Zweiter"));
+
+    // A refused file keeps the project but empties its history too.
+    make(window, Change::RemoveOne);
+    QVERIFY(TestSupport::writeFile(m_path, "<P><Task/></P>"));
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return m_path; });
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(answerer.titles(), (QStringList{"Save Changes?", "Project Not Opened"}));
+    }
+    QCOMPARE(window->ProjectFileName, other);
+    QCOMPARE(window->lstProjects->RowCount(), 5);
+    QVERIFY(!actionNamed(window, "&Undo")->isEnabled());
+}
+
+QTEST_MAIN(TestUndo)
+#include "tst_undo.moc"
