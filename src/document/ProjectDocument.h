@@ -4,9 +4,9 @@
 #include "document/DocumentValidation.h"
 #include "document/SavedTasks.h"
 #include "document/TaskContent.h"
-#include "shell/Result.h"
 #include "document/TaskElement.h"
 #include "document/XmlBuffer.h"
+#include "shell/Result.h"
 
 #include "document/ProjectFormat.h"
 

@@ -1,13 +1,8 @@
 #include "document/SavedTasks.h"
 
-std::size_t SavedTasks::HeldBytes() const
-{
-    return sizeof(*this) + m_slots.capacity() * sizeof(qint32) + m_ids.capacity() * sizeof(qint32) + m_packed.capacity();
-}
-
 void SavedTasks::add(qint32 slot, qint32 taskId, pugi::xml_node task)
 {
-    m_slots.push_back(slot);
+    m_places.push_back(slot);
     m_ids.push_back(taskId);
     const auto append = [this](const char *text) { m_packed.append(text, std::strlen(text) + 1); };
     append(task.name());

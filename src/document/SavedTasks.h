@@ -15,13 +15,11 @@
 class SavedTasks final
 {
 public:
-    std::size_t Count() const { return m_slots.size(); }
-    bool isEmpty() const { return m_slots.empty(); }
+    std::size_t Count() const { return m_places.size(); }
+    bool isEmpty() const { return m_places.empty(); }
     // The places the tasks stood at among the document's tasks, ascending.
-    const std::vector<qint32> &Places() const { return m_slots; }
+    const std::vector<qint32> &Places() const { return m_places; }
     const std::vector<qint32> &TaskIds() const { return m_ids; }
-    // Bytes this holds, for the measure of what an undo keeps.
-    std::size_t HeldBytes() const;
 
     // Calls visit(const TaskRow &) for each task in order, as a list shows it.
     template <typename Visit>
@@ -36,7 +34,7 @@ private:
     template <typename Visit>
     void visitTasks(Visit &&visit) const;
 
-    std::vector<qint32> m_slots;
+    std::vector<qint32> m_places;
     std::vector<qint32> m_ids;
     std::string m_packed;
 };
@@ -54,8 +52,8 @@ void SavedTasks::visitTasks(Visit &&visit) const
 {
     // visit(slot, id, packed task) answers where the next packed task starts.
     const char *text = m_packed.data();
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        text = visit(m_slots[i], m_ids[i], text);
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        text = visit(m_places[i], m_ids[i], text);
 }
 
 // The text after a packed text's ending NUL.

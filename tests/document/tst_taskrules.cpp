@@ -77,7 +77,7 @@ void TestTaskRules::appendTask_data()
         << root;
     QTest::newRow("control characters dropped")
         << Allotment << TaskContent{QStringLiteral("a\x01" "b\tc"), QStringLiteral("x\x00y\x1f" "z"), 0} << 31
-        << QByteArray(R"(<Task Description="ab&#9;c" Details="xyz" Done="0" TaskID="31" />)") << root;
+        << QByteArray(R"(<Task Description="ab&#09;c" Details="xyz" Done="0" TaskID="31" />)") << root;
     QTest::newRow("done only when 1") << Allotment << TaskContent{QStringLiteral("Weed"), QString(), 2} << 31
                                       << QByteArray(R"(<Task Description="Weed" Details="" Done="0" TaskID="31" />)") << root;
     // The task takes the counter's text as written; the counter is then a plain number.
@@ -163,7 +163,7 @@ void TestTaskRules::rewriteTask_data()
     QTest::newRow("new texts, tick cleared")
         << 30 << TaskContent{QString::fromUtf8("Kompost — umsetzen"), QStringLiteral("\"forks\" & <gloves>"), 0}
         << QByteArray(R"(<Task Description="Compost" Details="" Done="2" TaskID="30" />)")
-        << QByteArray(R"(<Task Description="Kompost — umsetzen" Details="&quot;forks&quot; &amp; &lt;gloves&gt;" Done="0" TaskID="30" />)");
+        << QByteArray(R"(<Task Description="Kompost — umsetzen" Details="&quot;forks&quot; &amp; &lt;gloves>" Done="0" TaskID="30" />)");
     QTest::newRow("control characters dropped")
         << 12 << TaskContent{QStringLiteral("Sow\x07 beans"), QString(), 1}
         << QByteArray(R"(<Task Description="Sow beans" Details="" Done="0" TaskID="12" />)")

@@ -255,6 +255,36 @@ class UnsavedChangesGuard(E2ECase):
         self.assertEqual([t.get("Done") for t in document.tasks], ["0", "1", "1"])
 
 
+class UndoOfARemoval(E2ECase):
+    def test_three_removed_tasks_come_back_and_the_saved_file_is_as_before(self):
+        os.makedirs(self.app.projects)
+        path = self.app.project_file(GARDEN)
+        write_project(path, "Garden Plan", [("Äpfel pflücken", 0), ("Zaun streichen", 1), ("漢字の練習", 0),
+                                            ("Mulch 🍂", 1), ("Water", 0)], 6)
+        with open(path, "rb") as f:
+            original = f.read()
+        self.app.start()
+        welcome = self.app.welcome()
+        self.double_click_first_project(welcome)
+        project = self.app.project_window(GARDEN)
+        rows = self.task_rows(project, 5)
+
+        self.click(project, 200, rows[0][1])
+        self.click(project, 200, rows[2][1], modifiers="ctrl")
+        self.click(project, 200, rows[3][1], modifiers="ctrl")
+        self.key(project, "alt+r")
+        self.answer("Remove Task(s)?", "Return")
+        self.assertRowCount(project, 2)
+        self.assertCaption(project, GARDEN, dirty=True)
+
+        self.key(project, "ctrl+z")
+        self.assertRowCount(project, 5)
+        self.assertCaption(project, GARDEN)
+        self.assertTicks(project, self.task_rows(project, 5), [1, 3])
+        self.key(project, "ctrl+s")
+        self.assertEventually(lambda: open(path, "rb").read() == original, True, "the saved file equals the one before")
+
+
 class ProgressOnOpening(E2ECase):
     def test_opened_project_shows_its_share_done(self):
         os.makedirs(self.app.projects)

@@ -242,7 +242,8 @@ void TestProjectWindow::controlsMenusAndShortcuts()
     }
     QCOMPARE(entries, (QStringList{"&File", "&Save Project Ctrl+S", "Save Project &As ", "-", "&Open Project Ctrl+O", "-",
                                    "&Print Task List Ctrl+P", "-", "Return to &Main Menu Ctrl+M",
-                                   "E&xit Program Ctrl+F4; Ctrl+Q", "&Help", "&Users Guide F1", "&About F12"}));
+                                   "E&xit Program Ctrl+F4; Ctrl+Q", "E&dit", "&Undo Ctrl+Z", "&Redo Ctrl+Y; Ctrl+Shift+Z",
+                                   "&Help", "&Users Guide F1", "&About F12"}));
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere - Project Name"));
 }
 

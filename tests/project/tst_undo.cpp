@@ -35,6 +35,15 @@ const QByteArray Obstgarten = R"(<?xml version="1.0"?>
 
 enum class Change { TickBySpace, ClearByMouse, Add, Edit, RemoveThree, RemoveOne };
 
+// A key press as the user makes it: to the active window, where menu
+// shortcuts work, which a closing dialog hands back a moment later.
+void press(QWidget *window, const QKeySequence &keys)
+{
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
+    QTest::keySequence(window, keys);
+}
+
 QStringList unmarked(QStringList rows)
 {
     return rows.replaceInStrings(QStringLiteral(" [selected]"), QString());
@@ -123,14 +132,15 @@ void TestUndo::writeTask(frmProject *window, QKeySequence opener, const QString 
             return;
         typed = true;
         auto *field = dialog->findChild<QLineEdit *>("txtDescription");
+        // Typed as an input method would, since the text is not all ASCII.
         field->selectAll();
-        QTest::keyClicks(field, description);
+        field->insert(description);
         if (tick)
             dialog->findChild<QCheckBox *>("chkComplete")->click();
         dialog->findChild<QPushButton *>("cmdSave")->click();
     });
     typist.start(5);
-    QTest::keySequence(window, opener);
+    press(window, opener);
     QTRY_VERIFY(typed && !QApplication::activeModalWidget());
 }
 
@@ -168,7 +178,7 @@ void TestUndo::make(frmProject *window, Change change)
         table->selectionModel()->setCurrentIndex(table->model()->index(rows.first(), 1), QItemSelectionModel::NoUpdate);
         table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QTest::keySequence(window, QKeySequence(Qt::ALT | Qt::Key_R));
+        press(window, QKeySequence(Qt::ALT | Qt::Key_R));
         QTRY_COMPARE(answerer.titles(), QStringList{"Remove Task(s)?"});
         break;
     }
@@ -194,7 +204,7 @@ void TestUndo::editMenuStandsBetweenFileAndHelp()
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 
     // Nothing to take back: the keys change nothing.
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
     QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
 }
@@ -228,7 +238,7 @@ void TestUndo::undoAndRedoEachChange()
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx*"));
 
     for (int round = 0; round < 2; ++round) {
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
         QCOMPARE(window->ProgressText(), progressBefore);
         QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
@@ -246,7 +256,7 @@ void TestUndo::undoAndRedoEachChange()
         }
 
         const bool shiftZ = round == 1;
-        QTest::keySequence(window, shiftZ ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) : QKeySequence(Qt::CTRL | Qt::Key_Y));
+        press(window, shiftZ ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) : QKeySequence(Qt::CTRL | Qt::Key_Y));
         QCOMPARE(window->XMLProject->ToBytes(), changed);
         QCOMPARE(unmarked(rowsOf(window)), unmarked(rowsChanged));
         QCOMPARE(window->ProgressText(), progressChanged);
@@ -254,8 +264,8 @@ void TestUndo::undoAndRedoEachChange()
         QVERIFY(window->IsProjectDirty());
     }
     // Back to the state on disk and saved: the file is what it was, byte for byte.
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(TestSupport::readFile(m_path), Obstgarten);
     QCOMPARE(window->XMLProject->ChildCount(), window->lstProjects->RowCount());
     for (int row = 0; row < window->lstProjects->RowCount(); ++row)
@@ -269,16 +279,16 @@ void TestUndo::idsStayUniqueAcrossUndoAndRedo()
     const QKeySequence redo(Qt::CTRL | Qt::Key_Y);
     writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QStringLiteral("first"), false);
     QCOMPARE(window->lstProjects->RowData(6), 9);
-    QTest::keySequence(window, undo);
+    press(window, undo);
     // A new task after the undone one takes a new id, never 9 again.
     writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QStringLiteral("second"), false);
     QCOMPARE(window->lstProjects->RowData(6), 10);
     make(window, Change::RemoveThree);
     writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QStringLiteral("third"), false);
-    QTest::keySequence(window, undo);
-    QTest::keySequence(window, undo);
-    QTest::keySequence(window, redo);
-    QTest::keySequence(window, undo);
+    press(window, undo);
+    press(window, undo);
+    press(window, redo);
+    press(window, undo);
     writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QString::fromUtf8("vierte — 4"), false);
 
     QSet<qint32> ids;
@@ -315,22 +325,22 @@ void TestUndo::starFollowsTheSavedState()
     make(window, Change::TickBySpace);
     make(window, Change::RemoveOne);
     if (saveBetween) {
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
         if (undos == 0) {
-            QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
-            QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Y));
+            press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+            press(window, QKeySequence(Qt::CTRL | Qt::Key_Y));
         }
     }
     for (int i = 0; i < undos; ++i)
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(window->windowTitle(), starred ? QStringLiteral("Taskmere: Obstgarten.tlx*") : QStringLiteral("Taskmere: Obstgarten.tlx"));
     QCOMPARE(window->IsProjectDirty(), starred);
 
     // Leaving asks only when the project differs from its file.
     const QByteArray onDisk = TestSupport::readFile(m_path);
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_M));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_M));
     QCOMPARE(answerer.titles(), starred ? QStringList{"Save Changes?"} : QStringList());
     QVERIFY(WindowSupport::windowsOf<frmProject>().isEmpty());
     QCOMPARE(TestSupport::readFile(m_path), onDisk);
@@ -345,11 +355,11 @@ void TestUndo::openStartsANewHistory()
     Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return other; });
     {
         WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
     }
     QCOMPARE(window->ProjectFileName, other);
     QVERIFY(!actionNamed(window, "&Undo")->isEnabled());
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(window->XMLProject->ToBytes(), QByteArray(Obstgarten).replace("Obstgarten", "Zweiter"));
 
     // A refused file keeps the project but empties its history too.
@@ -358,7 +368,7 @@ void TestUndo::openStartsANewHistory()
     Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return m_path; });
     {
         WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(answerer.titles(), (QStringList{"Save Changes?", "Project Not Opened"}));
     }
     QCOMPARE(window->ProjectFileName, other);
