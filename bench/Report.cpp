@@ -67,7 +67,7 @@ void printTable(const Figures &figures)
     }
     std::printf("| %s |\n|%s|\n", qPrintable(header.join(QStringLiteral(" | "))), qPrintable(rule.join(QLatin1Char('|'))));
 
-    printRow(QStringLiteral("file size (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.fileBytes / 1024.0, 'f', 0); });
+    printRow(QStringLiteral("file size (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(static_cast<double>(s.fileBytes) / 1024.0, 'f', 0); });
     printRow(QStringLiteral("floor parse: pugixml load_buffer (ms)"), sizes, [](const SizeFigures &s) { return ms(s.floorParse); });
     printRow(QStringLiteral("open: LoadProject (ms)"), sizes, [](const SizeFigures &s) { return ms(s.open); });
     printRow(QStringLiteral("open / floor parse"), sizes, [](const SizeFigures &s) { return ratio(s.open / s.floorParse); });
@@ -109,10 +109,10 @@ void printTable(const Figures &figures)
              [](const SizeFigures &s) { return ratio(double(s.undoHeldBytes) / double(s.removedFileBytes)); });
     printRow(QStringLiteral("memory added by the open project (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.memoryAddedKiB); });
     printRow(QStringLiteral("memory added / file size"), sizes,
-             [](const SizeFigures &s) { return ratio(s.memoryAddedKiB * 1024.0 / s.fileBytes); });
+             [](const SizeFigures &s) { return ratio(static_cast<double>(s.memoryAddedKiB) * 1024.0 / static_cast<double>(s.fileBytes)); });
 
     std::printf("\n| attribute flood: %s MiB of distinct attributes on the root (median) | ms |\n|---|---:|\n",
-                qPrintable(QString::number(figures.floodBytes / (1024.0 * 1024.0), 'f', 0)));
+                qPrintable(QString::number(static_cast<double>(figures.floodBytes) / (1024.0 * 1024.0), 'f', 0)));
     std::printf("| floor parse: pugixml load_buffer | %s |\n| open: LoadFromFile | %s |\n| open / floor parse | %s |\n",
                 qPrintable(ms(figures.floodFloorParse)), qPrintable(ms(figures.floodOpen)),
                 qPrintable(ratio(figures.floodOpen / figures.floodFloorParse)));
@@ -207,7 +207,7 @@ bool PrintReport(const Figures &figures)
     ok &= printTarget("undo-remove-half", l.undoRemove / l.removeBeforeUndo, 1.5, ratio);
     ok &= printTarget("undo-step-memory", double(l.undoHeldBytes) / double(l.removedFileBytes), 2, ratio);
     ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.2, ratio);
-    ok &= printTarget("memory-vs-file-size", l.memoryAddedKiB * 1024.0 / l.fileBytes, 4, ratio);
+    ok &= printTarget("memory-vs-file-size", static_cast<double>(l.memoryAddedKiB) * 1024.0 / static_cast<double>(l.fileBytes), 4, ratio);
     // Every check of a load stays linear: the worst file for them costs a
     // few parses of itself, not hours.
     ok &= printTarget("flood-open-vs-floor-parse", figures.floodOpen / figures.floodFloorParse, 4, ratio);

@@ -9,8 +9,9 @@ set -eu
 cd "$(dirname "$0")/.."
 # Only the reports go to standard output.
 ./scripts/setup.sh >&2
-./scripts/build.sh >&2
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKMERE_WERROR=ON >/dev/null
+TASKMERE_BUILD_BENCH=ON ./scripts/build.sh taskmere-bench >&2
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKMERE_WERROR=ON \
+    -DTASKMERE_BUILD_BENCH=ON >/dev/null
 cmake --build build-release --target taskmere-bench >&2
 
 worst=0

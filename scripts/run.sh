@@ -1,7 +1,7 @@
 #!/bin/sh
-# Sets up, builds and starts Taskmere.
+# Sets up, builds the program alone (no tests) and starts Taskmere.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
+./scripts/build.sh taskmere
 exec ./build/bin/taskmere

@@ -140,9 +140,9 @@ qint32 ListControl::RowData(int row) const
     return m_model->rowData(row);
 }
 
-void ListControl::SetRowData(int row, qint32 data)
+void ListControl::SetRowData(int row, qint32 value)
 {
-    m_model->setRowData(row, data);
+    m_model->setRowData(row, value);
 }
 
 int ListControl::CellCheck(int row, int column) const

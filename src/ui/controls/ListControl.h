@@ -49,7 +49,7 @@ public:
     void ShowCurrentAndSelectedRows();
 
     qint32 RowData(int row) const;
-    void SetRowData(int row, qint32 data);
+    void SetRowData(int row, qint32 value);
     // Check state 0 (clear) or 1 (ticked) of the check column.
     int CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, int state);
