@@ -60,14 +60,25 @@ void TestProjectLayout::geometry()
     QVERIFY(g);
     QTEST(g->outerWidth, "outerWidth");
     QTEST(g->outerHeight, "outerHeight");
-    QTEST(g->progressWidth, "stretchedWidth");
-    QTEST(g->listWidth, "stretchedWidth");
-    QTEST(g->buttonsLeft, "buttonsLeft");
-    QTEST(g->buttonsTop, "buttonsTop");
-    QTEST(g->listHeight, "listHeight");
+    QTEST(g->progress.width, "stretchedWidth");
+    QTEST(g->list.width, "stretchedWidth");
+    QTEST(g->buttons.left, "buttonsLeft");
+    QTEST(g->buttons.top, "buttonsTop");
+    QTEST(g->list.height, "listHeight");
     QTEST(g->descriptionColumnPixels, "column");
-    QCOMPARE(g->lineRight, g->outerWidth);
-    QVERIFY(g->listHeight >= 0 && g->listWidth >= 0 && g->progressWidth >= 0);
+    QCOMPARE(g->line.width, g->outerWidth);
+    // The fixed places and sizes stay as designed whatever the window's size.
+    QCOMPARE(g->line.left, 0.0);
+    QCOMPARE(g->line.top, 0.0);
+    QCOMPARE(g->line.height, twipsPerPixel);
+    QCOMPARE(g->progress.left, 120.0);
+    QCOMPARE(g->progress.top, 120.0);
+    QCOMPARE(g->progress.height, 615.0);
+    QCOMPARE(g->list.left, 120.0);
+    QCOMPARE(g->list.top, 840.0);
+    QCOMPARE(g->buttons.width, 10935.0);
+    QCOMPARE(g->buttons.height, 855.0);
+    QVERIFY(g->list.height >= 0 && g->list.width >= 0 && g->progress.width >= 0);
 }
 
 void TestProjectLayout::minimisedChangesNothing()
@@ -81,12 +92,12 @@ void TestProjectLayout::growingMovesAndStretches()
     const auto base = compute(12000, 6000, WindowState::Normal, 15);
     const auto wider = compute(12000 + 40 * 15, 6000 + 30 * 15, WindowState::Normal, 15);
     QVERIFY(base && wider);
-    QCOMPARE(wider->listWidth - base->listWidth, 600.0);
-    QCOMPARE(wider->progressWidth - base->progressWidth, 600.0);
+    QCOMPARE(wider->list.width - base->list.width, 600.0);
+    QCOMPARE(wider->progress.width - base->progress.width, 600.0);
     QCOMPARE(wider->descriptionColumnPixels - base->descriptionColumnPixels, 40);
-    QCOMPARE(wider->buttonsLeft - base->buttonsLeft, 300.0);
-    QCOMPARE(wider->buttonsTop - base->buttonsTop, 450.0);
-    QCOMPARE(wider->listHeight - base->listHeight, 450.0);
+    QCOMPARE(wider->buttons.left - base->buttons.left, 300.0);
+    QCOMPARE(wider->buttons.top - base->buttons.top, 450.0);
+    QCOMPARE(wider->list.height - base->list.height, 450.0);
 }
 
 void TestProjectLayout::roundsHalvesToEven_data()

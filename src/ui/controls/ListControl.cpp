@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kCheckColumn = 1;
+// Callers number the list's columns from 1, the check column first.
+constexpr int kCheckColumnNumber = 1;
 constexpr int kDoneWidth = 75;
 constexpr int kDescriptionWidth = 600;
 
@@ -147,12 +148,12 @@ void ListControl::SetRowData(int row, qint32 value)
 
 int ListControl::CellCheck(int row, int column) const
 {
-    return column == kCheckColumn ? m_model->check(row) : 0;
+    return column == kCheckColumnNumber ? m_model->check(row) : 0;
 }
 
 void ListControl::SetCellCheck(int row, int column, int state)
 {
-    if (column == kCheckColumn)
+    if (column == kCheckColumnNumber)
         m_model->setCheck(row, state);
 }
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kCheckColumn = 0;
+// The model's own column of the check box, when it has one.
+constexpr int kCheckModelColumn = 0;
 
 // The part of a row text that the text column shows. With a check column
 // the text before the first "|" belongs to the check box, which shows no
@@ -50,7 +51,7 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
         const QUtf8StringView text = rowText(row);
         return QString::fromUtf8(text.data(), text.size());
     }
-    if (hasCheckColumn() && index.column() == kCheckColumn && role == Qt::CheckStateRole)
+    if (hasCheckColumn() && index.column() == kCheckModelColumn && role == Qt::CheckStateRole)
         return int(row.checked ? Qt::Checked : Qt::Unchecked);
     // The box shows no text; a screen reader says what its state means, so
     // a clear box is never read as an empty cell.
@@ -62,7 +63,7 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
 bool TaskListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || !validRow(index.row()) || !hasCheckColumn()
-        || index.column() != kCheckColumn || role != Qt::CheckStateRole)
+        || index.column() != kCheckModelColumn || role != Qt::CheckStateRole)
         return false;
     setCheck(index.row(), value.toInt() == Qt::Checked ? 1 : 0);
     return true;
@@ -73,7 +74,7 @@ Qt::ItemFlags TaskListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (hasCheckColumn() && index.column() == kCheckColumn)
+    if (hasCheckColumn() && index.column() == kCheckModelColumn)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
@@ -82,7 +83,7 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !hasCheckColumn())
         return {};
-    if (section == kCheckColumn)
+    if (section == kCheckModelColumn)
         return tr("Done");
     if (section == textColumn())
         return tr("Description");
@@ -250,7 +251,7 @@ void TaskListModel::setCheck(int row, int state)
     changed.checked = checked;
     m_checkedCount += checked ? 1 : -1;
     if (notifyingEachChange()) {
-        const QModelIndex cell = index(row, kCheckColumn);
+        const QModelIndex cell = index(row, kCheckModelColumn);
         emit dataChanged(cell, cell, {Qt::CheckStateRole});
     }
 }

@@ -19,7 +19,7 @@ int toPixels(double twips, double twipsPerPixel)
     return int(std::lround(twips / twipsPerPixel));
 }
 
-QRect rect(int left, int top, int width, int height, double twipsPerPixel)
+QRect rect(double left, double top, double width, double height, double twipsPerPixel)
 {
     return QRect(toPixels(left, twipsPerPixel), toPixels(top, twipsPerPixel), toPixels(width, twipsPerPixel),
                  toPixels(height, twipsPerPixel));

@@ -10,6 +10,6 @@ namespace Twips {
 // Twips per logical pixel of the screen the widget is on (15 at 96 DPI).
 double perPixel(const QWidget *widget = nullptr);
 int toPixels(double twips, double twipsPerPixel);
-QRect rect(int left, int top, int width, int height, double twipsPerPixel);
+QRect rect(double left, double top, double width, double height, double twipsPerPixel);
 
 } // namespace Twips

@@ -107,10 +107,15 @@ QFont msSansSerifFont(double points, bool bold)
     return designFont(QStringLiteral("MS Sans Serif"), points, bold);
 }
 
+void placeControl(QWidget *control, double left, double top, double width, double height)
+{
+    control->setGeometry(Twips::rect(left, top, width, height, Twips::perPixel(control)));
+}
+
 void placeControl(QWidget *control, const char *name, int left, int top, int width, int height)
 {
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(Twips::rect(left, top, width, height, Twips::perPixel(control)));
+    placeControl(control, left, top, width, height);
 }
 
 void placeCentredOver(QWidget &window, const QWidget &over)

@@ -34,8 +34,10 @@ QFont verdanaFont(double points, bool bold = false);
 void useInstalledDefaultFamily();
 QFont msSansSerifFont(double points, bool bold = false);
 
-// Gives a control its design name and its designed place, in twips from its
-// parent's top left corner.
+// Puts a control at its designed place, in twips from its parent's top left
+// corner; every window places its controls through here.
+void placeControl(QWidget *control, double left, double top, double width, double height);
+// The same, and gives the control its design name.
 void placeControl(QWidget *control, const char *name, int left, int top, int width, int height);
 
 // Places a window centred over another, kept on the other's screen.

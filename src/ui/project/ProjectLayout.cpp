@@ -9,6 +9,8 @@ namespace {
 
 // Fixed places of the design that the layout reads.
 constexpr double ProgressLeft = 120;
+constexpr double ProgressTop = 120;
+constexpr double ProgressHeight = 615;
 constexpr double ListLeft = 120;
 constexpr double ListTop = 840;
 constexpr double ButtonsWidth = 10935;
@@ -40,13 +42,13 @@ std::optional<Geometry> compute(double outerWidth, double outerHeight, WindowSta
     Geometry g{};
     g.outerWidth = w;
     g.outerHeight = h;
-    g.lineRight = w;
-    g.progressWidth = std::max(0.0, w - 2 * ProgressLeft - SideAllowance);
-    g.listWidth = std::max(0.0, w - 2 * ListLeft - SideAllowance);
-    g.buttonsLeft = (w - ButtonsWidth) / 2 - CentringAllowance;
-    g.descriptionColumnPixels = std::max(0, roundHalfToEven(g.listWidth / twipsPerPixel - ColumnAllowancePixels));
-    g.buttonsTop = h - ButtonsHeight - BottomAllowance;
-    g.listHeight = std::max(0.0, g.buttonsTop - ListTop - GapAboveButtons);
+    g.line = {0, 0, w, twipsPerPixel};
+    g.progress = {ProgressLeft, ProgressTop, std::max(0.0, w - 2 * ProgressLeft - SideAllowance), ProgressHeight};
+    const double buttonsTop = h - ButtonsHeight - BottomAllowance;
+    g.list = {ListLeft, ListTop, std::max(0.0, w - 2 * ListLeft - SideAllowance),
+              std::max(0.0, buttonsTop - ListTop - GapAboveButtons)};
+    g.buttons = {(w - ButtonsWidth) / 2 - CentringAllowance, buttonsTop, ButtonsWidth, ButtonsHeight};
+    g.descriptionColumnPixels = std::max(0, roundHalfToEven(g.list.width / twipsPerPixel - ColumnAllowancePixels));
     return g;
 }
 

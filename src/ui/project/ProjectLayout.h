@@ -14,17 +14,27 @@ inline constexpr double OuterAllowanceWidth = 120;
 inline constexpr double OuterAllowanceHeight = 750;
 inline constexpr double MinimumOuterWidth = 11265;
 inline constexpr double MinimumOuterHeight = 5055;
+// The client area the window opens with.
+inline constexpr double OpeningClientWidth = 11145;
+inline constexpr double OpeningClientHeight = 6495;
+
+// A control's place in twips from the client area's top left corner.
+struct TwipsRect
+{
+    double left;
+    double top;
+    double width;
+    double height;
+};
 
 struct Geometry
 {
-    double outerWidth;  // raised to the minimum unless maximised
+    double outerWidth; // raised to the minimum unless maximised
     double outerHeight;
-    double lineRight;
-    double progressWidth;
-    double listWidth;
-    double listHeight;
-    double buttonsLeft;
-    double buttonsTop;
+    TwipsRect line; // one pixel high across the top
+    TwipsRect progress;
+    TwipsRect list;
+    TwipsRect buttons;
     int descriptionColumnPixels;
 };
 

@@ -42,7 +42,8 @@ frmProject::frmProject(QWidget *parent)
     buildMenus();
 
     const double tpp = Twips::perPixel(this);
-    const QSize client(Twips::toPixels(11145, tpp), Twips::toPixels(6495, tpp));
+    const QSize client(Twips::toPixels(ProjectLayout::OpeningClientWidth, tpp),
+                       Twips::toPixels(ProjectLayout::OpeningClientHeight, tpp));
     centralWidget()->setMinimumSize(
         Twips::toPixels(ProjectLayout::MinimumOuterWidth - ProjectLayout::OuterAllowanceWidth, tpp),
         Twips::toPixels(ProjectLayout::MinimumOuterHeight - ProjectLayout::OuterAllowanceHeight, tpp));
@@ -65,21 +66,18 @@ void frmProject::buildControls()
 
     lstProjects->setParent(client);
     lstProjects->setAccessibleName(tr("Tasks"));
-    lstProjects->SetColumnWidth(1, 75);
-    lstProjects->SetColumnWidth(2, 600);
     connect(lstProjects, &ListControl::CheckClicked, this, &frmProject::CheckClicked);
     connect(lstProjects, &ListControl::RowDoubleClicked, this, [this](int) { editCurrentTask(); });
     // Delete is the keyboard's Remove button while the list has the focus.
     new QShortcut(QKeySequence::Delete, lstProjects, this, &frmProject::removeTasks, Qt::WidgetWithChildrenShortcut);
 
     m_buttons = plainPanel(client);
-    const double tpp = Twips::perPixel(this);
     auto makeButton = [&](const QString &caption, const char *icon, int left, void (frmProject::*command)()) {
         auto *button = new QPushButton(QIcon(QString::fromLatin1(icon)), caption, m_buttons);
         button->setFont(verdanaFont(9.75));
         // Pressed with the mouse or the access key; the list keeps the focus.
         button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(Twips::rect(left, 120, 3495, 615, tpp));
+        placeControl(button, left, 120, 3495, 615);
         button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
         connect(button, &QPushButton::clicked, this, command);
         return button;
@@ -253,11 +251,13 @@ void frmProject::applyLayout()
                                           client->height() * tpp + ProjectLayout::OuterAllowanceHeight, state, tpp);
     if (!g)
         return;
-    auto px = [tpp](double twips) { return Twips::toPixels(twips, tpp); };
-    m_line->setGeometry(0, 0, px(g->lineRight), 1);
-    m_progress->setGeometry(px(120), px(120), px(g->progressWidth), px(615));
-    lstProjects->setGeometry(px(120), px(840), px(g->listWidth), px(g->listHeight));
-    m_buttons->setGeometry(px(g->buttonsLeft), px(g->buttonsTop), px(10935), px(855));
+    const auto place = [](QWidget *control, const ProjectLayout::TwipsRect &r) {
+        placeControl(control, r.left, r.top, r.width, r.height);
+    };
+    place(m_line, g->line);
+    place(m_progress, g->progress);
+    place(lstProjects, g->list);
+    place(m_buttons, g->buttons);
     lstProjects->SetColumnWidth(2, g->descriptionColumnPixels);
     RefreshProgress();
 }

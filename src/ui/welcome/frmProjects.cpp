@@ -52,23 +52,18 @@ frmProjects::frmProjects()
 
 void frmProjects::buildControls()
 {
-    const double tpp = Twips::perPixel(this);
-    const auto place = [tpp](QWidget *control, int left, int top, int width, int height) {
-        control->setGeometry(Twips::rect(left, top, width, height, tpp));
-    };
-
     // Titled once its font is set: a title set first is measured in the
     // default font for nothing.
     auto *frame1 = new QGroupBox(this);
     frame1->setFont(msSansSerifFont(9.75, true));
     frame1->setTitle(tr("Create New Project"));
     identify(frame1, QStringLiteral("Frame1"), frame1->title());
-    place(frame1, 120, 120, 4935, 2535);
+    placeControl(frame1, 120, 120, 4935, 2535);
 
     auto *label2 = new QLabel(tr("Project Name"), frame1);
     identify(label2, QStringLiteral("Label2"), label2->text());
     label2->setFont(verdanaFont(9.75));
-    place(label2, 240, 360, 2655, 255);
+    placeControl(label2, 240, 360, 2655, 255);
 
     m_txtProjectName = new QLineEdit(frame1);
     identify(m_txtProjectName, QStringLiteral("txtProjectName"), label2->text());
@@ -81,7 +76,7 @@ void frmProjects::buildControls()
     white.setColor(QPalette::Base, Qt::white);
     m_txtProjectName->setPalette(white);
     label2->setBuddy(m_txtProjectName);
-    place(m_txtProjectName, 240, 660, 4440, 330);
+    placeControl(m_txtProjectName, 240, 660, 4440, 330);
 
     // The list is made between the name box and the check box: Tab follows
     // the order in which controls are made, and a later setTabOrder would
@@ -90,13 +85,13 @@ void frmProjects::buildControls()
     frame2->setFont(frame1->font());
     frame2->setTitle(tr("Open Existing Project"));
     identify(frame2, QStringLiteral("Frame2"), frame2->title());
-    place(frame2, 120, 2760, 4935, 2535);
+    placeControl(frame2, 120, 2760, 4935, 2535);
 
     m_lstProjects = new ListControl(ListControl::Kind::Projects, tr("Available Projects (Double Click to Open)"), frame2);
     identify(m_lstProjects, QStringLiteral("lstProjects"), tr("Available Projects"));
     // The frame's bold title font is not meant for the rows.
     m_lstProjects->setFont(msSansSerifFont(9.75));
-    place(m_lstProjects, 240, 360, 4425, 2010);
+    placeControl(m_lstProjects, 240, 360, 4425, 2010);
     connect(m_lstProjects, &ListControl::RowDoubleClicked, this, &frmProjects::openListedProject);
 
     m_chkDefault = new QCheckBox(tr("Use Default Project To Do List"), frame1);
@@ -104,7 +99,7 @@ void frmProjects::buildControls()
     m_chkDefault->setFont(verdanaFont(9.75));
     m_chkDefault->setToolTip(tr("If checked, default templates will be copied for this project"));
     m_chkDefault->setChecked(true);
-    place(m_chkDefault, 270, 1200, 3375, 255);
+    placeControl(m_chkDefault, 270, 1200, 3375, 255);
 
     auto *cmdNew = new QPushButton(tr("&Create New Project"), frame1);
     identify(cmdNew, QStringLiteral("cmdNew"), tr("Create New Project"));
@@ -112,7 +107,7 @@ void frmProjects::buildControls()
     cmdNew->setToolTip(tr("Create new project with the selected settings"));
     // Pressed with the mouse or Alt+C, never reached with Tab.
     cmdNew->setFocusPolicy(Qt::ClickFocus);
-    place(cmdNew, 240, 1680, 4455, 615);
+    placeControl(cmdNew, 240, 1680, 4455, 615);
     connect(cmdNew, &QPushButton::clicked, this, &frmProjects::createProject);
 }
 
