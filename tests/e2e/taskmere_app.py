@@ -87,6 +87,9 @@ class Taskmere:
         self.env = dict(session.env)
         self.env["PATH"] = stubs + os.pathsep + self.env.get("PATH", "/usr/bin:/bin")
         self.env["BROWSER"] = os.path.join(stubs, "browser")
+        # No print server answers here: Ctrl+P always asks for a PDF file and
+        # no job ever reaches a printer of the machine.
+        self.env["CUPS_SERVER"] = os.path.join(workdir, "no-print-server")
 
     # --- the process --------------------------------------------------------
 

@@ -195,8 +195,8 @@ void TestRemovePrint::printHoldsTitlesAndEveryRow()
     });
     WindowSupport::MessageBoxAnswerer answerer;
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
-    if (requests.isEmpty())
-        QSKIP("A printer is installed here; printing went to it instead of a PDF file.");
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.constFirst().title, QStringLiteral("Print Task List to PDF"));
     QVERIFY(answerer.shown().isEmpty());
 
     QProcess pdftotext;
@@ -226,8 +226,7 @@ void TestRemovePrint::printCancelledChangesNothing()
     });
     WindowSupport::MessageBoxAnswerer answerer;
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
-    if (asked == 0)
-        QSKIP("A printer is installed here; printing went to it without a question.");
+    QCOMPARE(asked, 1);
     QVERIFY(answerer.shown().isEmpty());
     QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files), QStringList{"Plan.tlx"});
 }

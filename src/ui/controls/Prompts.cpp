@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrinterInfo>
 
 namespace Prompts {
 
@@ -78,6 +79,14 @@ QString chooseFile(QWidget *parent, const FileRequest &request)
 void answerFileDialogsWith(std::function<QString(const FileRequest &)> answer)
 {
     fileAnswer() = std::move(answer);
+}
+
+QString defaultPrinterName()
+{
+    if (fileAnswer())
+        return QString();
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    return printer.isNull() ? QString() : printer.printerName();
 }
 
 } // namespace Prompts

@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// Message boxes and file dialogs of the program. They are real modal
-// windows; file choosers can be answered by tests through one hook.
+// Message boxes, file dialogs and the choice of printer. The boxes and
+// dialogs are real modal windows; file choosers can be answered by tests
+// through one hook, which also keeps their prints away from any printer.
 namespace Prompts {
 
 // A box with one OK button.
@@ -35,5 +36,10 @@ QString chooseFile(QWidget *parent, const FileRequest &request);
 
 // Tests answer file dialogs through this hook; an empty function restores the real dialogs.
 void answerFileDialogsWith(std::function<QString(const FileRequest &)> answer);
+
+// The printer a print goes to: the system's default printer, or an empty
+// name when there is none and the print goes to a PDF file the user chooses.
+// While file dialogs are answered by a test there is never a printer.
+QString defaultPrinterName();
 
 } // namespace Prompts

@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QUndoStack>
 
 void frmProject::CheckClicked(int row)
@@ -127,9 +126,8 @@ void frmProject::printTaskList()
     lstProjects->SetPrintSubTitle(ProgressText());
 
     QPrinter printer(QPrinter::HighResolution);
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (!defaultPrinter.isNull()) {
-        printer.setPrinterName(defaultPrinter.printerName());
+    if (const QString printerName = Prompts::defaultPrinterName(); !printerName.isEmpty()) {
+        printer.setPrinterName(printerName);
     } else {
         // Without a printer the list goes to a PDF file of the user's choice.
         const QString pdf = Prompts::chooseFile(
