@@ -1,11 +1,14 @@
 #pragma once
 
+#include "document/NewProject.h"
 #include "ui/project/frmProject.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -52,6 +55,30 @@ inline frmProject *openProjectWindow(const QString &path)
     if (!waitUntilActive(window.get()))
         return nullptr;
     return window.release();
+}
+
+// The "Garden Plan" project with the default tasks, made in the current
+// program folder unless it is there already, opened as openProjectWindow
+// does; null when it cannot be made or opened.
+inline frmProject *openGardenPlan()
+{
+    // Made anew each time: a create never replaces a file.
+    const QString path = ProjectFilePath(QStringLiteral("Garden Plan"));
+    QFile::remove(path);
+    if (!CreateProject(QStringLiteral("Garden Plan"), true))
+        return nullptr;
+    return openProjectWindow(path);
+}
+
+// Every top-level widget still there, shown or hidden, by class and caption:
+// each GUI suite's cleanup expects none.
+inline QStringList leftOverWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList windows;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        windows.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->windowTitle());
+    return windows;
 }
 
 // Deletes every top-level widget, so no test leaves a window to the next.

@@ -2,6 +2,7 @@
 // accessible tree as an assistive technology does, from each window down.
 
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "document/NewProject.h"
 #include "ui/controls/ListControl.h"
 #include "ui/dialogs/frmTask.h"
@@ -147,34 +148,18 @@ private slots:
     void progressBarReportsItsValue();
 
 private:
-    std::unique_ptr<frmProject> openGardenPlan();
-
     std::unique_ptr<TestSupport::ProgramFolder> m_folder;
 };
 
 void tst_Accessibility::init()
 {
     m_folder = std::make_unique<TestSupport::ProgramFolder>();
-    QVERIFY(CreateProject(QStringLiteral("Garden Plan"), true));
 }
 
 void tst_Accessibility::cleanup()
 {
-    for (QWidget *window : QApplication::topLevelWidgets())
-        delete window;
+    WindowSupport::deleteAllWindows();
     m_folder.reset();
-}
-
-std::unique_ptr<frmProject> tst_Accessibility::openGardenPlan()
-{
-    auto project = std::make_unique<frmProject>();
-    project->ProjectFileName = m_folder->project(QStringLiteral("Garden Plan.tlx"));
-    if (!project->LoadProject())
-        return nullptr;
-    project->show();
-    if (!QTest::qWaitForWindowExposed(project.get()))
-        return nullptr;
-    return project;
 }
 
 void tst_Accessibility::welcomeWindowNamesEveryControl()
@@ -197,7 +182,7 @@ void tst_Accessibility::welcomeWindowNamesEveryControl()
 
 void tst_Accessibility::projectWindowNamesEveryControl()
 {
-    const std::unique_ptr<frmProject> project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
 
     QCOMPARE(unnamedControls(project.get()), QStringList());
@@ -210,7 +195,7 @@ void tst_Accessibility::projectWindowNamesEveryControl()
 
 void tst_Accessibility::taskDialogNamesEveryControl()
 {
-    const std::unique_ptr<frmProject> project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     dialog.show();
@@ -228,7 +213,7 @@ void tst_Accessibility::taskDialogNamesEveryControl()
 
 void tst_Accessibility::taskListReportsEachRowsCheckState()
 {
-    const std::unique_ptr<frmProject> project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     ListControl &list = *project->lstProjects;
     list.SetCellCheck(2, 1, 1);
@@ -256,7 +241,7 @@ void tst_Accessibility::taskListReportsEachRowsCheckState()
 
 void tst_Accessibility::progressLabelIsReadAsItsLine()
 {
-    const std::unique_ptr<frmProject> project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     project->lstProjects->SetCellCheck(0, 1, 1);
     project->RefreshProgress();
@@ -275,7 +260,7 @@ void tst_Accessibility::progressLabelIsReadAsItsLine()
 
 void tst_Accessibility::progressBarReportsItsValue()
 {
-    const std::unique_ptr<frmProject> project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     project->lstProjects->SetCellCheck(0, 1, 1);
     project->lstProjects->SetCellCheck(1, 1, 1);

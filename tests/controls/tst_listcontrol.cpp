@@ -1,3 +1,4 @@
+#include "WindowSupport.h"
 #include "ui/controls/ListControl.h"
 
 #include <QAccessible>
@@ -51,6 +52,7 @@ class TestListControl : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void addRowSplitsAtTheFirstBars_data();
     void addRowSplitsAtTheFirstBars();
     void kindsHaveTheirColumns();
@@ -66,6 +68,11 @@ private slots:
     void bulkLoadOfManyRows();
     void checkStateReachesAccessibility();
 };
+
+void TestListControl::cleanup()
+{
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
+}
 
 void TestListControl::addRowSplitsAtTheFirstBars_data()
 {

@@ -1,3 +1,4 @@
+#include "WindowSupport.h"
 #include "ui/controls/ListControl.h"
 
 #include <QPrinter>
@@ -50,6 +51,7 @@ class TestListPrinter : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void everyRowInOrderUnderTheTitlesOfEachPage_data();
     void everyRowInOrderUnderTheTitlesOfEachPage();
     void longTextsWrapWithoutLoss();
@@ -58,6 +60,11 @@ private slots:
 private:
     QTemporaryDir m_folder;
 };
+
+void TestListPrinter::cleanup()
+{
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
+}
 
 void TestListPrinter::everyRowInOrderUnderTheTitlesOfEachPage_data()
 {

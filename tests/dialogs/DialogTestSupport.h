@@ -3,7 +3,6 @@
 #include "WindowSupport.h"
 #include "ui/project/frmProject.h"
 
-#include <QApplication>
 #include <QTest>
 #include <memory>
 
@@ -15,15 +14,6 @@ namespace DialogTestSupport {
 inline std::unique_ptr<frmProject> openProject(const QString &path)
 {
     return std::unique_ptr<frmProject>(WindowSupport::openProjectWindow(path));
-}
-
-// Every test ends with no top-level window left, shown or hidden.
-inline QStringList leftOverWindows()
-{
-    QStringList windows;
-    for (const QWidget *widget : QApplication::topLevelWidgets())
-        windows.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->windowTitle());
-    return windows;
 }
 
 } // namespace DialogTestSupport

@@ -77,7 +77,6 @@ private slots:
     void closesAndShowsTheSameAgain();
 
 private:
-    std::unique_ptr<frmProject> openGardenPlan();
 
     TestSupport::ProgramFolder m_program;
 };
@@ -89,21 +88,12 @@ void TestAboutDialog::initTestCase()
 
 void TestAboutDialog::cleanup()
 {
-    QTRY_COMPARE(DialogTestSupport::leftOverWindows(), QStringList());
-}
-
-std::unique_ptr<frmProject> TestAboutDialog::openGardenPlan()
-{
-    // Made anew for each test: a create never replaces a file.
-    QFile::remove(ProjectFilePath(QStringLiteral("Garden Plan")));
-    if (!CreateProject(QStringLiteral("Garden Plan"), true))
-        return nullptr;
-    return DialogTestSupport::openProject(ProjectFilePath(QStringLiteral("Garden Plan")));
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
 }
 
 void TestAboutDialog::opensInItsDesignState()
 {
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmAbout about(project.get());
     about.open();
@@ -165,7 +155,7 @@ void TestAboutDialog::closesAndShowsTheSameAgain_data()
 void TestAboutDialog::closesAndShowsTheSameAgain()
 {
     QFETCH(CloseBy, closeBy);
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     const QByteArray document = project->XMLProject->ToBytes();
     const QString caption = project->windowTitle();

@@ -174,7 +174,6 @@ private slots:
     void editOfAVanishedTaskIsRefused();
 
 private:
-    std::unique_ptr<frmProject> openGardenPlan();
     std::unique_ptr<frmProject> openFile(const QByteArray &xml, const QString &fileName = "Orchard.tlx");
 
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
@@ -192,15 +191,8 @@ void TestTaskDialog::init()
 
 void TestTaskDialog::cleanup()
 {
-    QTRY_COMPARE(DialogTestSupport::leftOverWindows(), QStringList());
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
     m_program.reset();
-}
-
-std::unique_ptr<frmProject> TestTaskDialog::openGardenPlan()
-{
-    if (!CreateProject(QStringLiteral("Garden Plan"), true))
-        return nullptr;
-    return DialogTestSupport::openProject(ProjectFilePath(QStringLiteral("Garden Plan")));
 }
 
 std::unique_ptr<frmProject> TestTaskDialog::openFile(const QByteArray &xml, const QString &fileName)
@@ -212,7 +204,7 @@ std::unique_ptr<frmProject> TestTaskDialog::openFile(const QByteArray &xml, cons
 
 void TestTaskDialog::opensInItsDesignState()
 {
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
@@ -275,7 +267,7 @@ void TestTaskDialog::controlsStandWhereDesigned()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     const QWidget *control = dialog.findChild<QWidget *>(name);
@@ -285,7 +277,7 @@ void TestTaskDialog::controlsStandWhereDesigned()
 
 void TestTaskDialog::opensCentredOverTheProjectWindow()
 {
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     project->move(30, 20);
     frmTask dialog(*project);
@@ -316,7 +308,7 @@ void TestTaskDialog::newTaskIsAppended()
     QFETCH(Press, press);
     QFETCH(QString, progress);
 
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     dialog.TaskNodeID = -1;
@@ -499,7 +491,7 @@ void TestTaskDialog::enterDoesNotSave()
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     const ProjectState before(*project);
     frmTask dialog(*project);
@@ -606,7 +598,7 @@ void TestTaskDialog::limitsCutTypingAndPasting()
     QFETCH(QString, kept);
     QFETCH(QString, afterTyping);
 
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
@@ -714,7 +706,7 @@ void TestTaskDialog::controlCharactersAreStripped()
 
 void TestTaskDialog::tabMovesThroughTheFieldsOnly()
 {
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);

@@ -48,7 +48,7 @@ private slots:
     void missingGuideIsReported();
 
 private:
-    frmProject *openGardenPlan();
+    frmProject *openGardenPlanClosingForGood();
     void tick(frmProject *window, int row);
     void press(frmProject *window, QKeySequence keys) { QTest::keySequence(window, keys); }
     // Save As has no shortcut.
@@ -83,11 +83,9 @@ void TestProjectCommands::cleanup()
     m_program.reset();
 }
 
-frmProject *TestProjectCommands::openGardenPlan()
+frmProject *TestProjectCommands::openGardenPlanClosingForGood()
 {
-    if (!QFileInfo::exists(ProjectFilePath("Garden Plan")) && !CreateProject(QStringLiteral("Garden Plan"), true))
-        qFatal("cannot create the test project");
-    frmProject *window = WindowSupport::openProjectWindow(ProjectFilePath("Garden Plan"));
+    frmProject *window = WindowSupport::openGardenPlan();
     if (!window)
         qFatal("the project window did not open");
     // As the welcome window opens it: closing it ends it.
@@ -117,7 +115,7 @@ void TestProjectCommands::nothingUnsavedAsksNothing()
     QFETCH(QKeySequence, command);
     QFETCH(bool, closes);
     WindowSupport::MessageBoxAnswerer answerer;
-    QPointer<frmProject> window = openGardenPlan();
+    QPointer<frmProject> window = openGardenPlanClosingForGood();
     press(window, command);
     QVERIFY(answerer.shown().isEmpty());
     QCOMPARE(WindowSupport::windowsOf<frmProject>().isEmpty(), closes);
@@ -138,7 +136,7 @@ void TestProjectCommands::returnToMainMenuAnswers()
     QFETCH(Button, answer);
     QFETCH(bool, written);
     QFETCH(bool, returned);
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     const QByteArray before = TestSupport::readFile(window->ProjectFileName);
     tick(window, 0);
     WindowSupport::MessageBoxAnswerer answerer({answer});
@@ -165,7 +163,7 @@ void TestProjectCommands::returnToMainMenuAnswers()
 
 void TestProjectCommands::exitAnsweredCancelKeepsEverything()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 2);
     const QByteArray document = window->XMLProject->ToBytes();
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Cancel});
@@ -179,7 +177,7 @@ void TestProjectCommands::exitAnsweredCancelKeepsEverything()
 
 void TestProjectCommands::closeCancelledThenEditedKeepsBothChanges()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 0);
     {
         WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Cancel});
@@ -217,7 +215,7 @@ void TestProjectCommands::closeCancelledThenEditedKeepsBothChanges()
 
 void TestProjectCommands::openAnsweredNoThenCancelledKeepsTheStar()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 4);
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
     press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -238,7 +236,7 @@ void TestProjectCommands::openAnsweredNoThenCancelledKeepsTheStar()
 
 void TestProjectCommands::openOfTheSameFileAnsweredNoReloadsIt()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 4);
     m_fileAnswer = ProjectFilePath("Garden Plan");
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
@@ -251,7 +249,7 @@ void TestProjectCommands::openOfTheSameFileAnsweredNoReloadsIt()
 
 void TestProjectCommands::openOfABrokenFileKeepsTheProject()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 1);
     const QByteArray document = window->XMLProject->ToBytes();
     m_fileAnswer = ProjectsFolder() + "Broken.tlx";
@@ -268,7 +266,7 @@ void TestProjectCommands::openOfABrokenFileKeepsTheProject()
 
 void TestProjectCommands::openTakesTheChosenNameAsItIs()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     m_fileAnswer = ProjectsFolder() + "plain";
     QVERIFY(TestSupport::writeFile(m_fileAnswer, "<P NextTaskID=\"1\"/>"));
     press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -280,7 +278,7 @@ void TestProjectCommands::saveAsToAnotherExistingFile()
 {
     QVERIFY(CreateProject(QStringLiteral("Other"), false));
     const QByteArray otherBefore = TestSupport::readFile(ProjectFilePath("Other"));
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     const QByteArray gardenBefore = TestSupport::readFile(window->ProjectFileName);
     tick(window, 0);
     m_fileAnswer = ProjectFilePath("Other");
@@ -335,7 +333,7 @@ void TestProjectCommands::saveAsNamesTheFileItWrites()
     const QByteArray earlier = "<Earlier NextTaskID=\"1\"/>";
     if (!existing.isEmpty())
         QVERIFY(TestSupport::writeFile(ProjectsFolder() + existing, earlier));
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     const QString garden = window->ProjectFileName;
     tick(window, 1);
     const QByteArray document = window->XMLProject->ToBytes();
@@ -389,7 +387,7 @@ void TestProjectCommands::failedSaveKeepsEverything()
 {
     QFETCH(QKeySequence, command);
     QFETCH(QStringList, boxes);
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 3);
     const QByteArray document = window->XMLProject->ToBytes();
     // The file's place became a folder while the project was open.
@@ -413,7 +411,7 @@ void TestProjectCommands::failedSaveKeepsEverything()
 
 void TestProjectCommands::saveWithNothingUnsavedWritesAgain()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     const FileStamp before = StampOf(window->ProjectFileName);
     WindowSupport::MessageBoxAnswerer answerer;
     press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -435,7 +433,7 @@ void TestProjectCommands::fileChangedByAnotherProgramAsksFirst()
 {
     QFETCH(Button, answer);
     QFETCH(bool, overwritten);
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     tick(window, 0);
     const QByteArray otherVersion = "<P NextTaskID=\"1\"/>";
     QVERIFY(TestSupport::writeFile(window->ProjectFileName, otherVersion));
@@ -456,7 +454,7 @@ void TestProjectCommands::fileChangedByAnotherProgramAsksFirst()
 
 void TestProjectCommands::missingGuideIsReported()
 {
-    frmProject *window = openGardenPlan();
+    frmProject *window = openGardenPlanClosingForGood();
     WindowSupport::MessageBoxAnswerer answerer;
     press(window, QKeySequence(Qt::Key_F1));
     QCOMPARE(answerer.titles(), QStringList{"Users Guide"});
