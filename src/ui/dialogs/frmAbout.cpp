@@ -30,7 +30,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     image->setAccessibleName(tr("Taskmere icon"));
     placeControl(image, "Image1", 240, 270, 480, 480);
 
-    auto *status = centredLabel(tr("Taskmere 1.0"), verdanaFont(12, true), this);
+    auto *status = centredLabel(tr("Taskmere " TASKMERE_VERSION), verdanaFont(12, true), this);
     placeControl(status, "lblStatus", 1080, 240, 3615, 375);
     auto *maker = centredLabel(tr("© 2026 The Taskmere developers"), verdanaFont(9.75), this);
     placeControl(maker, "Label1", 1080, 540, 3615, 255);
