@@ -55,7 +55,7 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
         return int(row.checked ? Qt::Checked : Qt::Unchecked);
     // The box shows no text; a screen reader says what its state means, so
     // a clear box is never read as an empty cell.
-    if (hasCheckColumn() && index.column() == kCheckColumn && role == Qt::AccessibleTextRole)
+    if (hasCheckColumn() && index.column() == kCheckModelColumn && role == Qt::AccessibleTextRole)
         return row.checked ? tr("Done") : tr("Not done");
     return {};
 }
