@@ -1,5 +1,7 @@
 #include "document/AtomicSave.h"
 
+#include "document/FileProblem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -79,15 +81,6 @@ QString systemReason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-QString sentence(QString reason)
-{
-    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.')))
-        reason += QLatin1Char('.');
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toUpper();
-    return reason;
-}
-
 // Why the folder a file goes into cannot take it, or nothing.
 QString folderProblem(const QFileInfo &target)
 {
@@ -101,11 +94,6 @@ QString folderProblem(const QFileInfo &target)
 }
 
 } // namespace
-
-QString FileProblem(const QString &verb, const QString &path, const QString &reason)
-{
-    return QStringLiteral("Could not %1 \"%2\".\n\n%3").arg(verb, QDir::toNativeSeparators(path), sentence(reason));
-}
 
 QString ResolvedSaveTarget(const QString &path)
 {

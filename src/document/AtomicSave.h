@@ -29,6 +29,3 @@ QString ResolvedSaveTarget(const QString &path);
 
 // Whether anything at all is at the path, a dangling link included.
 bool EntryExists(const QString &path);
-
-// "Could not <verb> "<path>"." followed by the reason, for message boxes.
-QString FileProblem(const QString &verb, const QString &path, const QString &reason);

@@ -1,29 +1,12 @@
 #pragma once
 
+#include "document/TaskRow.h"
 #include "shell/Result.h"
 
-#include <QtGlobal>
-#include <functional>
-#include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
-// A task of a loaded document with its id, in document order.
-struct IndexedTask
-{
-    qint32 id; // 0 while a new element has no TaskID yet
-    pugi::xml_node_struct *node;
-};
-
-// What the task list shows of a task.
-struct TaskRow
-{
-    const char *description; // UTF-8, valid until the task changes
-    qint32 taskId;
-    bool done;
-};
-using TaskRowSink = std::function<void(const TaskRow &)>;
-
+// The outcome of the checks, and the index of tasks when they pass.
 struct ValidatedTree
 {
     Result result = Result::success();
@@ -38,20 +21,3 @@ struct ValidatedTree
 // each task is handed to `onTask` as it is checked, so a caller can fill its
 // list in the same pass; after a fault the caller drops what it got.
 ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer, const TaskRowSink &onTask = {});
-
-// Decimal text of a whole number in the given range: optional blanks around,
-// an optional sign, digits (leading zeros allowed, so "007" is 7).
-std::optional<qint64> ParseWholeNumber(const char *text, qint64 min, qint64 max);
-std::optional<qint32> ParseTaskId(const char *text);
-// A Done mark: a whole number that fits 16 bits; 1 means done.
-std::optional<qint16> ParseDoneMark(const char *text);
-
-// Offset of the first byte that breaks UTF-8, or -1 when the text is valid.
-qsizetype FirstInvalidUtf8(const char *data, qsizetype size);
-// Offset of the first NUL byte, or of the first character reference to NUL,
-// a surrogate or a number past U+10FFFF, or -1 when there is none. XML allows
-// none of them, and pugixml would cut a value at the NUL or keep bytes that
-// are not UTF-8, which a save would write into a file that no longer opens.
-qsizetype FirstForbiddenCharacter(const char *data, qsizetype size);
-// 1-based line of a byte offset in a text.
-int LineOfOffset(const char *text, qsizetype offset);

@@ -1,9 +1,11 @@
 #include "document/ProjectDocument.h"
 
 #include "document/AtomicSave.h"
+#include "document/FileProblem.h"
 #include "document/ProjectFileReading.h"
 #include "document/ProjectFormat.h"
 #include "document/StoredEncoding.h"
+#include "document/Utf8Checks.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -387,6 +389,27 @@ Result ProjectDocument::CheckRoomForNewTask() const
                                               "so no further task can be added.")
                                    .arg(std::numeric_limits<qint32>::max()));
     return Result::success();
+}
+
+QString ProjectDocument::TaskIndexProblem() const
+{
+    std::size_t slot = 0;
+    for (pugi::xml_node child = root().first_child(); child; child = child.next_sibling(), ++slot) {
+        if (slot >= m_tasks.size())
+            return QStringLiteral("the element at %1 is missing from the index").arg(slot);
+        if (m_tasks[slot].node != child.internal_object())
+            return QStringLiteral("the index holds another element at %1").arg(slot);
+        const qint32 id = ParseTaskId(child.attribute(ProjectFormat::TaskID).value()).value_or(0);
+        if (m_tasks[slot].id != id)
+            return QStringLiteral("the index gives the task at %1 the id %2, the tree %3").arg(slot).arg(m_tasks[slot].id).arg(id);
+        // Only a new last task may still wait for its id.
+        const bool waiting = id == 0 && slot + 1 == m_tasks.size();
+        if (m_idsAscending && slot > 0 && !waiting && m_tasks[slot - 1].id >= id)
+            return QStringLiteral("the ids are marked ascending, but %1 follows %2").arg(id).arg(m_tasks[slot - 1].id);
+    }
+    if (slot != m_tasks.size())
+        return QStringLiteral("the index holds %1 tasks, the tree %2").arg(m_tasks.size()).arg(slot);
+    return QString();
 }
 
 void ProjectDocument::noteTaskId(pugi::xml_node node, const char *value)

@@ -5,6 +5,7 @@
 #include "document/SavedTasks.h"
 #include "document/TaskContent.h"
 #include "document/TaskElement.h"
+#include "document/WholeNumbers.h"
 #include "document/XmlBuffer.h"
 #include "shell/Result.h"
 
@@ -98,6 +99,11 @@ public:
     void PutBackTasks(const SavedTasks &saved);
     SavedRoot CopyRoot() const;
     void PutBackRoot(const SavedRoot &saved);
+
+    // What no longer matches between the index of tasks and the tree (the
+    // positions, the ids, the flag that they ascend), or an empty text.
+    // The document tests call it after every change.
+    QString TaskIndexProblem() const;
 
 private:
     friend class TaskElement;

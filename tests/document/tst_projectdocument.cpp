@@ -9,6 +9,9 @@
 
 namespace F = ProjectFormat;
 
+// The index of tasks must match the tree after every change.
+#define VERIFY_TASK_INDEX(document) QVERIFY2((document).TaskIndexProblem().isEmpty(), qPrintable((document).TaskIndexProblem()))
+
 class TestProjectDocument : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ private slots:
     void removeTasksInOnePassKeepsTheRest();
     void removeTasksIgnoresUnknownIds();
     void removingEveryTaskKeepsTheRoot();
+    void removeTasksFromAFileWithIdsOutOfOrder_data();
+    void removeTasksFromAFileWithIdsOutOfOrder();
     void failedSaveLeavesTheOldFileIntact_data();
     void failedSaveLeavesTheOldFileIntact();
     void interruptedWriteLeavesTheOldFileIntact();
@@ -46,12 +51,15 @@ static void addTask(ProjectDocument &document, const QString &description, const
     task.AddAttribute(F::TaskID, id);
     root.RemoveAttribute(F::NextTaskID);
     root.AddAttribute(F::NextTaskID, QString::number(id.toInt() + 1));
+    VERIFY_TASK_INDEX(document);
 }
 
 static QString loadedProject(const QString &projectName, ProjectDocument &document)
 {
     const QString path = ProjectFilePath(projectName);
     const Result loaded = document.LoadFromFile(path);
+    if (loaded && !document.TaskIndexProblem().isEmpty())
+        return document.TaskIndexProblem();
     return loaded ? QString() : loaded.message();
 }
 
@@ -156,6 +164,7 @@ void TestProjectDocument::attributeOrderAfterEachChange()
     TaskElement toggled = document.FindTask(3);
     toggled.RemoveAttribute(F::Done);
     toggled.AddAttribute(F::Done, QStringLiteral("1"));
+    VERIFY_TASK_INDEX(document);
     QCOMPARE(toggled.AttributeNames(), (QStringList{"Description", "Details", "TaskID", "Done"}));
 
     // Edited: every attribute written anew, anything else dropped.
@@ -166,12 +175,14 @@ void TestProjectDocument::attributeOrderAfterEachChange()
     edited.AddAttribute(F::Details, QString());
     edited.AddAttribute(F::Done, QStringLiteral("0"));
     edited.AddAttribute(F::TaskID, QStringLiteral("5"));
+    VERIFY_TASK_INDEX(document);
     QCOMPARE(edited.AttributeNames(), taskOrder);
     QCOMPARE(document.FindTask(5), edited);
 
     // Removal leaves the others in order.
     const qint32 removed[] = {2};
     document.RemoveTasks(removed);
+    VERIFY_TASK_INDEX(document);
     QVERIFY(document.SaveToFile(ProjectFilePath("Order")));
     ProjectDocument reloaded;
     QCOMPARE(loadedProject("Order", reloaded), QString());
@@ -194,6 +205,7 @@ void TestProjectDocument::newTasksTakeTheCounterAndIdsNeverComeBack()
 
     const qint32 removed[] = {3, 4, 11};
     document.RemoveTasks(removed);
+    VERIFY_TASK_INDEX(document);
     addTask(document, QStringLiteral("after removal"), QString(), QStringLiteral("0"));
     QCOMPARE(document.ChildAt(document.ChildCount() - 1).AttributeValue(F::TaskID), QStringLiteral("12"));
     QVERIFY(document.FindTask(3).isNull());
@@ -252,6 +264,7 @@ void TestProjectDocument::removeTasksInOnePassKeepsTheRest()
     document.FindTask(6).AddAttribute(F::Done, QStringLiteral("1"));
     const qint32 removed[] = {9, 1, 5};
     document.RemoveTasks(removed);
+    VERIFY_TASK_INDEX(document);
     QStringList ids;
     for (int i = 0; i < document.ChildCount(); ++i)
         ids << document.ChildAt(i).AttributeValue(F::TaskID);
@@ -261,6 +274,7 @@ void TestProjectDocument::removeTasksInOnePassKeepsTheRest()
 
     // A single element can leave the tree too.
     document.FindTask(7).RemoveFromTree();
+    VERIFY_TASK_INDEX(document);
     QCOMPARE(document.ChildCount(), 6);
     QVERIFY(document.FindTask(7).isNull());
     QCOMPARE(document.ChildAt(4).AttributeValue(F::TaskID), QStringLiteral("8"));
@@ -273,9 +287,51 @@ void TestProjectDocument::removeTasksIgnoresUnknownIds()
     QCOMPARE(loadedProject("Unknown", document), QString());
     const qint32 removed[] = {42, -1, 0, 3};
     document.RemoveTasks(removed);
+    VERIFY_TASK_INDEX(document);
     QCOMPARE(document.ChildCount(), 9);
     QVERIFY(document.FindTask(3).isNull());
     QVERIFY(!document.FindTask(4).isNull());
+}
+
+// A file edited by hand can hold its ids in any order: removal and lookup
+// must not rely on the order the program writes.
+void TestProjectDocument::removeTasksFromAFileWithIdsOutOfOrder_data()
+{
+    QTest::addColumn<QList<qint32>>("removed");
+    QTest::addColumn<QList<qint32>>("kept");
+    QTest::newRow("two, ascending") << QList<qint32>{2, 9} << QList<qint32>{5, 7, 3};
+    QTest::newRow("two, in file order") << QList<qint32>{9, 2} << QList<qint32>{5, 7, 3};
+    QTest::newRow("first and last") << QList<qint32>{5, 3} << QList<qint32>{2, 9, 7};
+    QTest::newRow("unknown among them") << QList<qint32>{4, 7, 0, 12} << QList<qint32>{5, 2, 9, 3};
+    QTest::newRow("all") << QList<qint32>{3, 7, 9, 2, 5} << QList<qint32>{};
+}
+
+void TestProjectDocument::removeTasksFromAFileWithIdsOutOfOrder()
+{
+    QFETCH(QList<qint32>, removed);
+    QFETCH(QList<qint32>, kept);
+    const QByteArray file = R"(<P ProjectName="Unordnung" NextTaskID="10">
+<Task Description="fünf" Details="" Done="0" TaskID="5"/><Task Description="zwei ✓" Details="" Done="1" TaskID="2"/>
+<Task Description="neun" Details="" Done="0" TaskID="9"/><Task Description="sieben 🚀" Details="" Done="1" TaskID="7"/>
+<Task Description="drei" Details="" Done="0" TaskID="3"/></P>)";
+    ProjectDocument document;
+    const Result loaded = document.LoadFromBytes(file);
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    VERIFY_TASK_INDEX(document);
+
+    document.RemoveTasks(removed);
+    VERIFY_TASK_INDEX(document);
+    QList<qint32> ids;
+    for (int i = 0; i < document.ChildCount(); ++i)
+        ids << document.ChildAt(i).AttributeValue(F::TaskID).toInt();
+    QCOMPARE(ids, kept);
+    for (const qint32 id : {2, 3, 5, 7, 9})
+        QCOMPARE(document.FindTask(id).isNull(), !kept.contains(id));
+
+    // A new task takes the counter and is found next to the unordered ones.
+    addTask(document, QStringLiteral("zehn"), QString(), QStringLiteral("0"));
+    QCOMPARE(document.FindTask(10).AttributeValue(F::Description), QStringLiteral("zehn"));
+    QCOMPARE(document.ChildCount(), kept.size() + 1);
 }
 
 void TestProjectDocument::removingEveryTaskKeepsTheRoot()

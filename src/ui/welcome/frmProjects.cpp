@@ -1,6 +1,6 @@
 #include "ui/welcome/frmProjects.h"
 
-#include "document/AtomicSave.h"
+#include "document/FileProblem.h"
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
 #include "document/ProjectName.h"

@@ -1,0 +1,102 @@
+#include "document/Utf8Checks.h"
+
+#include <algorithm>
+#include <cstring>
+
+qsizetype FirstInvalidUtf8(const char *data, qsizetype size)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        // Skip plain ASCII 32 bytes at a time, then eight.
+        if (i + 32 <= size) {
+            quint64 chunks[4];
+            std::memcpy(chunks, bytes + i, 32);
+            if (((chunks[0] | chunks[1] | chunks[2] | chunks[3]) & 0x8080808080808080ULL) == 0) {
+                i += 32;
+                continue;
+            }
+        }
+        if (i + 8 <= size) {
+            quint64 chunk;
+            std::memcpy(&chunk, bytes + i, 8);
+            if ((chunk & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length;
+        unsigned int lowestSecond = 0x80, highestSecond = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                lowestSecond = 0xA0; // no overlong forms
+            if (lead == 0xED)
+                highestSecond = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                lowestSecond = 0x90;
+            if (lead == 0xF4)
+                highestSecond = 0x8F; // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > size)
+            return i;
+        if (bytes[i + 1] < lowestSecond || bytes[i + 1] > highestSecond)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
+{
+    // memchr finds the few places worth a look at memory speed.
+    if (const void *nul = std::memchr(data, '\0', size_t(size)))
+        return static_cast<const char *>(nul) - data;
+    const char *end = data + size;
+    for (const char *amp = data; (amp = static_cast<const char *>(std::memchr(amp, '&', size_t(end - amp)))); ++amp) {
+        const char *p = amp + 1;
+        if (p >= end || *p != '#')
+            continue;
+        const bool hex = ++p < end && *p == 'x';
+        if (hex)
+            ++p;
+        const char *firstDigit = p;
+        char32_t code = 0;
+        for (; p < end; ++p) {
+            int digit;
+            if (*p >= '0' && *p <= '9')
+                digit = *p - '0';
+            else if (hex && *p >= 'a' && *p <= 'f')
+                digit = *p - 'a' + 10;
+            else if (hex && *p >= 'A' && *p <= 'F')
+                digit = *p - 'A' + 10;
+            else
+                break;
+            // Anything past U+10FFFF is refused alike; stop growing there.
+            code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+        }
+        if (p > firstDigit && p < end && *p == ';' && (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
+            return amp - data;
+    }
+    return -1;
+}
+
+int LineOfOffset(const char *text, qsizetype offset)
+{
+    return 1 + int(std::count(text, text + offset, '\n'));
+}
