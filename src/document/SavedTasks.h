@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentValidation.h"
+#include "document/WholeNumbers.h"
 #include "document/ProjectFormat.h"
 
 #include <QtGlobal>

@@ -646,7 +646,7 @@ void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters()
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
 
-    const auto project = openGardenPlan();
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
