@@ -81,7 +81,7 @@ void TestDocumentLoading::refusesBrokenFiles_data()
                                                       << "not UTF-8";
     QTest::newRow("UTF-16 cut in half a character") << QByteArray("\xFE\xFF\0<\0P\0/\0>\0", 11) << "ends in half a character";
     QTest::newRow("UTF-16 without byte order mark") << QByteArray("<\0P\0/\0>\0", 8) << "a character that XML does not allow";
-    QTest::newRow("Latin-1 holding a NUL") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><P NextTaskID=\"1\" x=\"\0\"/>", 75)
+    QTest::newRow("Latin-1 holding a NUL") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><P NextTaskID=\"1\" x=\"\0\"/>", 68)
                                            << "a character that XML does not allow";
 }
 

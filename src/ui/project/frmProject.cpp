@@ -50,7 +50,12 @@ frmProject::frmProject(QWidget *parent)
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
 
-frmProject::~frmProject() = default;
+frmProject::~frmProject()
+{
+    // The history outlives this window's own part while the widget tears
+    // down its children, and clearing it then must not call back in here.
+    disconnect(m_history, nullptr, this, nullptr);
+}
 
 void frmProject::buildControls()
 {
