@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "FileSystemNodes.h"
 #include "TestSupport.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFormat.h"
@@ -114,23 +114,23 @@ static bool make(NotAFile kind, const QString &path)
     case NotAFile::Missing:
         return true;
     case NotAFile::DanglingLink:
-        return SpecialFiles::makeLink(aside, path);
+        return FileSystemNodes::makeLink(aside, path);
     case NotAFile::Folder:
         return QDir().mkdir(path);
     case NotAFile::LinkToFolder:
-        return QDir().mkdir(aside) && SpecialFiles::makeLink(aside, path);
+        return QDir().mkdir(aside) && FileSystemNodes::makeLink(aside, path);
     case NotAFile::Fifo:
-        return SpecialFiles::makeFifo(path);
+        return FileSystemNodes::makeFifo(path);
     case NotAFile::LinkToFifo:
-        return SpecialFiles::makeFifo(aside) && SpecialFiles::makeLink(aside, path);
+        return FileSystemNodes::makeFifo(aside) && FileSystemNodes::makeLink(aside, path);
     case NotAFile::LinkToZero:
-        return SpecialFiles::makeLink(QStringLiteral("/dev/zero"), path);
+        return FileSystemNodes::makeLink(QStringLiteral("/dev/zero"), path);
     case NotAFile::LinkToUrandom:
-        return SpecialFiles::makeLink(QStringLiteral("/dev/urandom"), path);
+        return FileSystemNodes::makeLink(QStringLiteral("/dev/urandom"), path);
     case NotAFile::Socket:
-        return SpecialFiles::makeSocket(path);
+        return FileSystemNodes::makeSocket(path);
     case NotAFile::LinkToSocket:
-        return SpecialFiles::makeSocket(aside) && SpecialFiles::makeLink(aside, path);
+        return FileSystemNodes::makeSocket(aside) && FileSystemNodes::makeLink(aside, path);
     }
     return false;
 }

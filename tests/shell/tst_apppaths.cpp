@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "FileSystemNodes.h"
 #include "TestSupport.h"
 #include "shell/AppPaths.h"
 
@@ -111,17 +111,17 @@ void TestAppPaths::findFilesListsOnlyWhatLeadsToARegularFile()
     QVERIFY(TestSupport::writeFile(folder + "Gärten.tlx", "x"));
     QVERIFY(TestSupport::writeFile(folder + "target.xml", "x"));
     QVERIFY(QDir(dir.path()).mkdir("Ordner"));
-    QVERIFY(SpecialFiles::makeLink(folder + "target.xml", folder + "Link to file.tlx"));
-    QVERIFY(SpecialFiles::makeFifo(folder + "Pipe.tlx"));
-    QVERIFY(SpecialFiles::makeFifo(folder + "pipe"));
-    QVERIFY(SpecialFiles::makeLink(folder + "pipe", folder + "Beta.tlx"));
-    QVERIFY(SpecialFiles::makeLink("/dev/zero", folder + "Zero.tlx"));
-    QVERIFY(SpecialFiles::makeLink("/dev/urandom", folder + "Zufall.tlx"));
-    QVERIFY(SpecialFiles::makeSocket(folder + "Socket.tlx"));
-    QVERIFY(SpecialFiles::makeSocket(folder + "sock"));
-    QVERIFY(SpecialFiles::makeLink(folder + "sock", folder + "Sockel.tlx"));
-    QVERIFY(SpecialFiles::makeLink(folder + "Ordner", folder + "Ordner.tlx"));
-    QVERIFY(SpecialFiles::makeLink(folder + "missing", folder + "Dangling.tlx"));
+    QVERIFY(FileSystemNodes::makeLink(folder + "target.xml", folder + "Link to file.tlx"));
+    QVERIFY(FileSystemNodes::makeFifo(folder + "Pipe.tlx"));
+    QVERIFY(FileSystemNodes::makeFifo(folder + "pipe"));
+    QVERIFY(FileSystemNodes::makeLink(folder + "pipe", folder + "Beta.tlx"));
+    QVERIFY(FileSystemNodes::makeLink("/dev/zero", folder + "Zero.tlx"));
+    QVERIFY(FileSystemNodes::makeLink("/dev/urandom", folder + "Zufall.tlx"));
+    QVERIFY(FileSystemNodes::makeSocket(folder + "Socket.tlx"));
+    QVERIFY(FileSystemNodes::makeSocket(folder + "sock"));
+    QVERIFY(FileSystemNodes::makeLink(folder + "sock", folder + "Sockel.tlx"));
+    QVERIFY(FileSystemNodes::makeLink(folder + "Ordner", folder + "Ordner.tlx"));
+    QVERIFY(FileSystemNodes::makeLink(folder + "missing", folder + "Dangling.tlx"));
 
     const QStringList expected = {folder + "Gärten.tlx", folder + "Link to file.tlx"};
     QCOMPARE(FindFiles(folder, QStringLiteral("*.tlx")), expected);

@@ -11,7 +11,7 @@
 
 // Files that are not regular files, made where a test wants them: a reader
 // that waits on one of them would wait for ever.
-namespace SpecialFiles {
+namespace FileSystemNodes {
 
 inline bool makeFifo(const QString &path)
 {
@@ -40,4 +40,4 @@ inline bool makeLink(const QString &target, const QString &link)
     return QFile::link(target, link);
 }
 
-} // namespace SpecialFiles
+} // namespace FileSystemNodes
