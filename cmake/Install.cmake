@@ -13,10 +13,14 @@
 # by the install script itself to write the desktop entry.
 
 if(TASKMERE_WRITE_DESKTOP_ENTRY)
+    # The command on the PATH links to the program; relative to bin/ when
+    # the program's folder is inside the prefix, so a staged tree moves whole.
     if(IS_ABSOLUTE "${TASKMERE_PROGRAM_DIR}")
         set(program_dir "${TASKMERE_PROGRAM_DIR}")
+        set(link_target "${program_dir}/taskmere")
     else()
         set(program_dir "${CMAKE_INSTALL_PREFIX}/${TASKMERE_PROGRAM_DIR}")
+        set(link_target "../${TASKMERE_PROGRAM_DIR}/taskmere")
     endif()
     set(exec_value "${program_dir}/taskmere")
 
@@ -40,13 +44,8 @@ if(TASKMERE_WRITE_DESKTOP_ENTRY)
     configure_file("${TASKMERE_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
 
-    # A command on the PATH; the program still finds its folder through the
-    # link, as the system reports the executable's own path.
-    if(IS_ABSOLUTE "${TASKMERE_PROGRAM_DIR}")
-        set(link_target "${program_dir}/taskmere")
-    else()
-        set(link_target "../${TASKMERE_PROGRAM_DIR}/taskmere")
-    endif()
+    # The program still finds its folder through the link, as the system
+    # reports the executable's own path.
     set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/taskmere")
     message(STATUS "Installing: ${link} -> ${link_target}")
     file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")

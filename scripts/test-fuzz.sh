@@ -10,5 +10,5 @@ cmake --build build-fuzz
 # New inputs go to a scratch folder; the committed seeds stay as they are.
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
-ASAN_OPTIONS=detect_leaks=1 ./build-fuzz/fuzz_load -runs="${FUZZ_RUNS:-100000}" -max_total_time=60 -timeout=10 \
+ASAN_OPTIONS=detect_leaks=1 ./build-fuzz/fuzz_load -runs="${FUZZ_RUNS:-1000000}" -max_total_time=60 -timeout=10 \
     -rss_limit_mb=2048 -dict=fuzz/tlx.dict -artifact_prefix=build-fuzz/ -print_final_stats=1 "$found" fuzz/corpus

@@ -126,6 +126,12 @@ bool openDialog(frmTask &dialog)
     return WindowSupport::waitUntilActive(&dialog);
 }
 
+// Shows the dialog once every field the test types into is there.
+bool openDialog(frmTask &dialog, const TaskFields &fields)
+{
+    return fields.found() && openDialog(dialog);
+}
+
 void pasteInto(QWidget *field, const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -208,8 +214,7 @@ void TestTaskDialog::opensInItsDesignState()
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Task Details"));
     QVERIFY(dialog.isModal());
@@ -313,8 +318,7 @@ void TestTaskDialog::newTaskIsAppended()
     frmTask dialog(*project);
     dialog.TaskNodeID = -1;
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     QTest::keyClicks(fields.description, description);
     QTest::keyClicks(fields.details, details);
@@ -360,8 +364,7 @@ void TestTaskDialog::newTasksTakeTheirIdsFromTheCounter()
     for (const qint32 expectedId : {41, 42}) {
         frmTask dialog(*project);
         const TaskFields fields(dialog);
-        QVERIFY(fields.found());
-        QVERIFY(openDialog(dialog));
+        QVERIFY(openDialog(dialog, fields));
         QCOMPARE(fields.description->text(), QString());
         QTest::keyClicks(fields.description, QStringLiteral("Prune %1").arg(expectedId));
         QTest::mouseClick(fields.save, Qt::LeftButton);
@@ -390,8 +393,7 @@ void TestTaskDialog::editRewritesExactlyTheFourAttributes()
     frmTask dialog(*project);
     prepareEdit(*project, dialog, 1);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
     QCOMPARE(fields.description->text(), QStringLiteral("Water trees"));
     QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
     QVERIFY(fields.complete->isChecked());
@@ -451,8 +453,7 @@ void TestTaskDialog::cancelChangesNothing()
         prepareEdit(*project, dialog, editedRow);
     const ProjectState before(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     QTest::keyClicks(fields.description, QStringLiteral(" changed"));
     QTest::keyClicks(fields.details, QStringLiteral("more"));
@@ -496,8 +497,7 @@ void TestTaskDialog::enterDoesNotSave()
     const ProjectState before(*project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     QTest::keyClicks(fields.description, QStringLiteral("Order seeds"));
     QTest::keyClick(fields.description, key, modifiers);
@@ -527,8 +527,7 @@ void TestTaskDialog::detailsLineBreaksAreCrLfInTheDocument()
     frmTask dialog(*project);
     prepareEdit(*project, dialog, 1);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
     QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
     QCOMPARE(fields.details->document()->blockCount(), 2);
 
@@ -559,8 +558,7 @@ void TestTaskDialog::overlongValuesSurviveOpenAndSave()
     frmTask dialog(*project);
     prepareEdit(*project, dialog, 0);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
     QCOMPARE(fields.description->text(), description);
     QCOMPARE(fields.details->crLfText(), details);
     // The raised limit keeps the value but lets it grow no further.
@@ -602,8 +600,7 @@ void TestTaskDialog::limitsCutTypingAndPasting()
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     QTest::keyClicks(fields.description, QString(55, QLatin1Char('a')));
     QCOMPARE(fields.description->text(), QString(50, QLatin1Char('a')));
@@ -650,8 +647,7 @@ void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters()
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
     QTest::keyClicks(fields.description, before);
     pasteInto(fields.description, pasted);
     QCOMPARE(fields.description->text(), kept);
@@ -682,8 +678,7 @@ void TestTaskDialog::controlCharactersAreStripped()
     frmTask dialog(*project);
     prepareEdit(*project, dialog, 0);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
     if (pasted) {
         pasteInto(fields.description, description);
         pasteInto(fields.details, details);
@@ -710,8 +705,7 @@ void TestTaskDialog::tabMovesThroughTheFieldsOnly()
     QVERIFY(project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     const QList<QWidget *> forward = {fields.details, fields.complete, fields.description, fields.details};
     QCOMPARE(QApplication::focusWidget(), fields.description);
@@ -749,8 +743,7 @@ void TestTaskDialog::fullCounterIsRefused()
     const ProjectState before(*project);
     frmTask dialog(*project);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
     QTest::keyClicks(fields.description, QStringLiteral("One more"));
 
     WindowSupport::MessageBoxAnswerer answerer;
@@ -779,8 +772,7 @@ void TestTaskDialog::editOfAVanishedTaskIsRefused()
     dialog.TaskNodeID = 99;
     dialog.ShowTask(QStringLiteral("Gone"), QString(), 1);
     const TaskFields fields(dialog);
-    QVERIFY(fields.found());
-    QVERIFY(openDialog(dialog));
+    QVERIFY(openDialog(dialog, fields));
 
     WindowSupport::MessageBoxAnswerer answerer;
     QTest::mouseClick(fields.save, Qt::LeftButton);

@@ -25,9 +25,7 @@ QStringList everythingIn(const QString &folder)
 // A project with a task of its own, so each save can be told apart.
 bool loadWithTask(ProjectDocument &document, const QString &description)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("orchard.tlx"));
-    if (!TestSupport::writeFile(path, Orchard) || !document.LoadFromFile(path))
+    if (!document.LoadFromBytes(Orchard))
         return false;
     TaskElement task = document.NewChild(F::TaskTag, QString());
     task.AddAttribute(F::Description, description);

@@ -1,3 +1,4 @@
+#include "AttributeFlood.h"
 #include "FileSystemNodes.h"
 #include "TestSupport.h"
 #include "document/ProjectDocument.h"
@@ -83,6 +84,80 @@ void TestDocumentLoading::refusesBrokenFiles_data()
     QTest::newRow("UTF-16 without byte order mark") << QByteArray("<\0P\0/\0>\0", 8) << "a character that XML does not allow";
     QTest::newRow("Latin-1 holding a NUL") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><P NextTaskID=\"1\" x=\"\0\"/>", 68)
                                            << "a character that XML does not allow";
+
+    // Files made to break the loader: deep nesting, floods of attributes,
+    // numbers in odd spellings, broken characters and references.
+    const QByteArray openTask = "<Task Description=\"d\" Details=\"\" Done=\"0\" TaskID=\"1\">";
+    QTest::newRow("100,000 elements deep in a task")
+        << "<P NextTaskID=\"2\">" + openTask + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</Task></P>"
+        << "Task 1 holds content of its own";
+    QTest::newRow("100,000 elements deep below the root")
+        << "<P NextTaskID=\"2\">" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</P>"
+        << "Task 1 holds content of its own";
+    QTest::newRow("100,000 elements deep, never closed")
+        << "<P NextTaskID=\"2\">" + openTask + QByteArray("<a>").repeated(100000) << "not a well-formed XML file";
+    QTest::newRow("100,000 tasks deep in each other")
+        << "<P NextTaskID=\"2\">" + openTask.repeated(100000) + QByteArray("</Task>").repeated(100000) + "</P>"
+        << "Task 1 holds content of its own";
+
+    QTest::newRow("root attribute twice") << QByteArray("<P NextTaskID=\"2\" NextTaskID=\"9\"/>")
+                                          << "attribute NextTaskID twice";
+    // As many attributes as fit within the size limit, the repeat last: a
+    // check that compares every pair of names would take days here.
+    const qsizetype limit = qsizetype(ProjectFormat::MaxFileBytes);
+    QTest::newRow("root attribute twice, last of all that fit")
+        << AttributeFlood(limit, "<P NextTaskID=\"1\"", "/>", true) << "The project element holds the attribute AAAAA twice";
+    QTest::newRow("task attribute twice, last of all that fit")
+        << AttributeFlood(limit, "<P NextTaskID=\"2\">\n<Task Done=\"0\" TaskID=\"1\"", "/></P>", true)
+        << "Task 1 holds the attribute AAAAA twice (line 2)";
+    QTest::newRow("TaskID three times, apart")
+        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"2\"/>"
+                      "<Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"5\"/></P>")
+        << "The TaskID 5 is given to more than one task";
+    QTest::newRow("TaskID empty") << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"\"/></P>") << "TaskID \"\"";
+    QTest::newRow("TaskID in hex") << QByteArray("<P NextTaskID=\"99\"><Task Done=\"0\" TaskID=\"0x1\"/></P>")
+                                   << "TaskID \"0x1\"";
+    QTest::newRow("TaskID with exponent") << QByteArray("<P NextTaskID=\"9999\"><Task Done=\"0\" TaskID=\"1e3\"/></P>")
+                                          << "TaskID \"1e3\"";
+    QTest::newRow("TaskID of two numbers") << QByteArray("<P NextTaskID=\"99\"><Task Done=\"0\" TaskID=\"1 2\"/></P>")
+                                           << "TaskID \"1 2\"";
+    QTest::newRow("TaskID of 30 digits")
+        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"000000000000000000000000000001x\"/></P>")
+        << "TaskID \"000000000000000000000000...\"";
+    QTest::newRow("TaskID past 64 bits")
+        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"18446744073709551617\"/></P>") << "TaskID \"18446744073709551617\"";
+    QTest::newRow("NextTaskID past 32 bits") << QByteArray("<P NextTaskID=\"2147483648\"/>") << "NextTaskID \"2147483648\"";
+    QTest::newRow("NextTaskID zero") << QByteArray("<P NextTaskID=\"0\"/>") << "NextTaskID \"0\"";
+    QTest::newRow("NextTaskID negative") << QByteArray("<P NextTaskID=\"-5\"/>") << "NextTaskID \"-5\"";
+    QTest::newRow("NextTaskID empty") << QByteArray("<P NextTaskID=\"\"/>") << "NextTaskID \"\"";
+    QTest::newRow("NextTaskID equal to an id")
+        << QByteArray("<P NextTaskID=\"7\"><Task Done=\"0\" TaskID=\"7\"/><Task Done=\"0\" TaskID=\"3\"/></P>")
+        << "NextTaskID 7 is not above every task id (the largest is 7)";
+    QTest::newRow("Done past 16 bits") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"99999\" TaskID=\"1\"/></P>")
+                                       << "Done mark \"99999\"";
+    QTest::newRow("Done as a fraction") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"1.0\" TaskID=\"1\"/></P>")
+                                        << "Done mark \"1.0\"";
+    QTest::newRow("Done empty") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"\" TaskID=\"1\"/></P>") << "Done mark \"\"";
+
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << QByteArray("\xFF\xFE<\0P\0\n\0 \0\x00\xD8/\0>\0", 16) << "not valid UTF-16 text: a broken character stands on line 2";
+    QTest::newRow("Latin-1 text") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"caf\xE9\"/>") << "not UTF-8 text";
+    QTest::newRow("UTF-8 cut inside a character") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"\xE2\x82\"/>")
+                                                  << "not UTF-8 text";
+    QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n") << "holds no XML element";
+
+    // pugixml turns these references into a value cut short at a NUL, or into
+    // bytes that are not UTF-8, which the next save would write and the next
+    // open would refuse.
+    QTest::newRow("reference to NUL")
+        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"kept&#0;lost\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "line 2";
+    QTest::newRow("reference to a surrogate")
+        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#xD800;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "line 2";
+    QTest::newRow("reference past Unicode")
+        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#1114112;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
+        << "line 2";
 }
 
 void TestDocumentLoading::refusesBrokenFiles()
@@ -94,7 +169,7 @@ void TestDocumentLoading::refusesBrokenFiles()
 
     ProjectDocument document;
     const Result loaded = document.LoadFromFile(path);
-    QVERIFY(!loaded);
+    QVERIFY2(!loaded, qPrintable(QStringLiteral("loaded; saving would write:\n") + QString::fromUtf8(document.ToBytes().left(300))));
     QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(loaded.message()));
     QVERIFY2(loaded.message().contains(reason), qPrintable(loaded.message()));
     // Nothing half-loaded stays behind: no tasks and no counter.
@@ -102,6 +177,10 @@ void TestDocumentLoading::refusesBrokenFiles()
     QVERIFY(!document.NextTaskID());
     QVERIFY(!document.CheckRoomForNewTask());
     QCOMPARE(TestSupport::readFile(path), content);
+
+    // The same document object loads a good file afterwards.
+    QVERIFY(document.LoadFromBytes(Good));
+    QCOMPARE(document.ChildCount(), 2);
 }
 
 enum class NotAFile { Missing, DanglingLink, Folder, LinkToFolder, Fifo, LinkToFifo, LinkToZero, LinkToUrandom, Socket, LinkToSocket };
@@ -189,10 +268,8 @@ void TestDocumentLoading::acceptsWhatTheFormatAllows()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, tasks);
-    const QString path = ProjectsFolder() + "Fine.tlx";
-    QVERIFY(TestSupport::writeFile(path, content));
     ProjectDocument document;
-    const Result loaded = document.LoadFromFile(path);
+    const Result loaded = document.LoadFromBytes(content);
     QVERIFY2(loaded, qPrintable(loaded.message()));
     QCOMPARE(document.ChildCount(), tasks);
     QVERIFY(document.NextTaskID());
@@ -204,10 +281,8 @@ void TestDocumentLoading::reportsSeveralFaultsWithTheirLines()
     for (int i = 0; i < 8; ++i)
         content += "<Task Done=\"0\"/>\n";
     content += "</P>";
-    const QString path = ProjectsFolder() + "Many.tlx";
-    QVERIFY(TestSupport::writeFile(path, content));
     ProjectDocument document;
-    const Result loaded = document.LoadFromFile(path);
+    const Result loaded = document.LoadFromBytes(content);
     QVERIFY(!loaded);
     QVERIFY2(loaded.message().contains("Task 1 has no TaskID (line 2)"), qPrintable(loaded.message()));
     QVERIFY2(loaded.message().contains("Task 5 has no TaskID (line 6)"), qPrintable(loaded.message()));

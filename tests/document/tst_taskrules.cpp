@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFormat.h"
 
@@ -25,6 +24,18 @@ QByteArray withLines(const QByteArray &xml, const QByteArray &from, const QByteA
     return changed;
 }
 
+// Loads the allotment file into `document`, makes `change` and checks that it
+// turned the text `from` into `to` and left every other byte alone.
+template <typename Change>
+void checkLineChange(ProjectDocument &document, const QByteArray &from, const QByteArray &to, Change change)
+{
+    QVERIFY(document.LoadFromBytes(Allotment));
+    const QByteArray before = document.ToBytes();
+    QVERIFY(before.contains(from));
+    QVERIFY(change());
+    QCOMPARE(document.ToBytes(), withLines(before, from, to));
+}
+
 } // namespace
 
 class TestTaskRules : public QObject
@@ -47,18 +58,7 @@ private slots:
     void takenTasksGoBackExactly();
     void copiedTasksReplaceRewrittenOnes();
     void undoneAddNeverFreesItsId();
-
-private:
-    bool load(ProjectDocument &document, const QByteArray &xml);
-
-    TestSupport::ProgramFolder m_program;
 };
-
-bool TestTaskRules::load(ProjectDocument &document, const QByteArray &xml)
-{
-    const QString path = m_program.project(QStringLiteral("Allotment.tlx"));
-    return TestSupport::writeFile(path, xml) && document.LoadFromFile(path);
-}
 
 void TestTaskRules::appendTask_data()
 {
@@ -95,7 +95,7 @@ void TestTaskRules::appendTask()
     QFETCH(QByteArray, root);
 
     ProjectDocument document;
-    QVERIFY(load(document, file));
+    QVERIFY(document.LoadFromBytes(file));
     const QByteArray before = document.ToBytes();
     const ProjectDocument::TaskAdded added = document.AppendTask(content);
     QVERIFY(added.result);
@@ -125,7 +125,7 @@ void TestTaskRules::appendIsRefusedWithoutRoomForAnId()
     QFETCH(QByteArray, counter);
     QFETCH(QString, message);
     ProjectDocument document;
-    QVERIFY(load(document, withLines(Allotment, "NextTaskID=\"31\"", "NextTaskID=\"" + counter + '"')));
+    QVERIFY(document.LoadFromBytes(withLines(Allotment, "NextTaskID=\"31\"", "NextTaskID=\"" + counter + '"')));
     const QByteArray before = document.ToBytes();
     const ProjectDocument::TaskAdded added = document.AppendTask({QStringLiteral("One more"), QString(), 0});
     QVERIFY(!added.result);
@@ -137,7 +137,7 @@ void TestTaskRules::appendIsRefusedWithoutRoomForAnId()
 void TestTaskRules::successiveAppendsTakeSuccessiveIds()
 {
     ProjectDocument document;
-    QVERIFY(load(document, Allotment));
+    QVERIFY(document.LoadFromBytes(Allotment));
     for (const qint32 expected : {31, 32, 33}) {
         const ProjectDocument::TaskAdded added = document.AppendTask({QStringLiteral("Task %1").arg(expected), QString(), 0});
         QVERIFY(added.result);
@@ -178,11 +178,7 @@ void TestTaskRules::rewriteTask()
     QFETCH(QByteArray, to);
 
     ProjectDocument document;
-    QVERIFY(load(document, Allotment));
-    const QByteArray before = document.ToBytes();
-    QVERIFY(before.contains(from));
-    QVERIFY(document.RewriteTask(taskId, content));
-    QCOMPARE(document.ToBytes(), withLines(before, from, to));
+    checkLineChange(document, from, to, [&] { return document.RewriteTask(taskId, content); });
     QCOMPARE(document.NextTaskID(), 31);
 
     // A task that is not there is refused and nothing changes.
@@ -217,11 +213,7 @@ void TestTaskRules::setTaskDone()
     QFETCH(QByteArray, to);
 
     ProjectDocument document;
-    QVERIFY(load(document, Allotment));
-    const QByteArray before = document.ToBytes();
-    QVERIFY(before.contains(from));
-    QVERIFY(document.SetTaskDone(taskId, done));
-    QCOMPARE(document.ToBytes(), withLines(before, from, to));
+    checkLineChange(document, from, to, [&] { return document.SetTaskDone(taskId, done); });
 
     const QByteArray ticked = document.ToBytes();
     QVERIFY(!document.SetTaskDone(99, 1));
@@ -247,7 +239,7 @@ void TestTaskRules::readTask()
     QFETCH(TaskContent, content);
 
     ProjectDocument document;
-    QVERIFY(load(document, Allotment));
+    QVERIFY(document.LoadFromBytes(Allotment));
     const std::optional<TaskContent> read = document.ReadTask(taskId);
     QCOMPARE(read.has_value(), found);
     if (!found)
@@ -285,7 +277,7 @@ void TestTaskRules::takenTasksGoBackExactly()
     QFETCH(QList<qint32>, places);
 
     ProjectDocument document;
-    QVERIFY(load(document, file));
+    QVERIFY(document.LoadFromBytes(file));
     const QByteArray before = document.ToBytes();
     const int count = document.ChildCount();
     QList<qint32> every;
@@ -319,7 +311,7 @@ void TestTaskRules::takenTasksGoBackExactly()
 void TestTaskRules::copiedTasksReplaceRewrittenOnes()
 {
     ProjectDocument document;
-    QVERIFY(load(document, Allotment));
+    QVERIFY(document.LoadFromBytes(Allotment));
     const QByteArray before = document.ToBytes();
     const QList<qint32> ids{3, 30};
     const SavedTasks original = document.CopyTasks(ids);
@@ -346,7 +338,7 @@ void TestTaskRules::copiedTasksReplaceRewrittenOnes()
 void TestTaskRules::undoneAddNeverFreesItsId()
 {
     ProjectDocument document;
-    QVERIFY(load(document, withLines(Allotment, "NextTaskID=\"31\"", "NextTaskID=\"0031\"")));
+    QVERIFY(document.LoadFromBytes(withLines(Allotment, "NextTaskID=\"31\"", "NextTaskID=\"0031\"")));
     const QByteArray before = document.ToBytes();
     const SavedRoot root = document.CopyRoot();
 

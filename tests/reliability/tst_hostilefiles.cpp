@@ -50,21 +50,12 @@ DiskState diskStateOf(const QString &path)
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
-QByteArray repeated(const QByteArray &piece, int times)
-{
-    QByteArray text;
-    text.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 QByteArray entityBomb()
 {
     QByteArray doctype = "<!DOCTYPE P [<!ENTITY lol0 \"lol\">";
     for (int level = 1; level <= 9; ++level) {
         doctype += "<!ENTITY lol" + QByteArray::number(level) + " \""
-                   + repeated("&lol" + QByteArray::number(level - 1) + ";", 10) + "\">";
+                   + ("&lol" + QByteArray::number(level - 1) + ";").repeated(10) + "\">";
     }
     return "<?xml version=\"1.0\"?>\n" + doctype + "]>\n<P NextTaskID=\"2\">"
            "<Task Description=\"&lol9;\" Details=\"&lol9;\" Done=\"0\" TaskID=\"1\"/></P>";
@@ -80,8 +71,6 @@ class TestHostileFiles : public QObject
 
 private slots:
     void truncatedAtEveryByteIsRefused();
-    void hostileContentIsRefused_data();
-    void hostileContentIsRefused();
     void entitiesStayUnexpanded_data();
     void entitiesStayUnexpanded();
     void oversizedFileIsRefusedUnread_data();
@@ -119,107 +108,6 @@ void TestHostileFiles::truncatedAtEveryByteIsRefused()
         }
         QVERIFY2(TestSupport::readFile(path) == part, qPrintable(where + QStringLiteral("file changed")));
     }
-}
-
-void TestHostileFiles::hostileContentIsRefused_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-
-    const QByteArray task = "<Task Description=\"d\" Details=\"\" Done=\"0\" TaskID=\"1\">";
-    QTest::newRow("100,000 elements deep in a task")
-        << "<P NextTaskID=\"2\">" + task + repeated("<a>", 100000) + repeated("</a>", 100000) + "</Task></P>"
-        << "Task 1 holds content of its own";
-    QTest::newRow("100,000 elements deep below the root")
-        << "<P NextTaskID=\"2\">" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</P>"
-        << "Task 1 holds content of its own";
-    QTest::newRow("100,000 elements deep, never closed")
-        << "<P NextTaskID=\"2\">" + task + repeated("<a>", 100000) << "not a well-formed XML file";
-    QTest::newRow("100,000 tasks deep in each other")
-        << "<P NextTaskID=\"2\">" + repeated(task, 100000) + repeated("</Task>", 100000) + "</P>"
-        << "Task 1 holds content of its own";
-
-    QTest::newRow("root attribute twice") << QByteArray("<P NextTaskID=\"2\" NextTaskID=\"9\"/>")
-                                          << "attribute NextTaskID twice";
-    // As many attributes as fit within the size limit, the repeat last: a
-    // check that compares every pair of names would take days here.
-    const qsizetype limit = qsizetype(ProjectFormat::MaxFileBytes);
-    QTest::newRow("root attribute twice, last of all that fit")
-        << AttributeFlood(limit, "<P NextTaskID=\"1\"", "/>", true) << "The project element holds the attribute AAAAA twice";
-    QTest::newRow("task attribute twice, last of all that fit")
-        << AttributeFlood(limit, "<P NextTaskID=\"2\">\n<Task Done=\"0\" TaskID=\"1\"", "/></P>", true)
-        << "Task 1 holds the attribute AAAAA twice (line 2)";
-    QTest::newRow("TaskID three times, apart")
-        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"2\"/>"
-                      "<Task Done=\"0\" TaskID=\"5\"/><Task Done=\"0\" TaskID=\"5\"/></P>")
-        << "The TaskID 5 is given to more than one task";
-    QTest::newRow("TaskID empty") << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"\"/></P>") << "TaskID \"\"";
-    QTest::newRow("TaskID in hex") << QByteArray("<P NextTaskID=\"99\"><Task Done=\"0\" TaskID=\"0x1\"/></P>")
-                                   << "TaskID \"0x1\"";
-    QTest::newRow("TaskID with exponent") << QByteArray("<P NextTaskID=\"9999\"><Task Done=\"0\" TaskID=\"1e3\"/></P>")
-                                          << "TaskID \"1e3\"";
-    QTest::newRow("TaskID of two numbers") << QByteArray("<P NextTaskID=\"99\"><Task Done=\"0\" TaskID=\"1 2\"/></P>")
-                                           << "TaskID \"1 2\"";
-    QTest::newRow("TaskID of 30 digits")
-        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"000000000000000000000000000001x\"/></P>")
-        << "TaskID \"000000000000000000000000...\"";
-    QTest::newRow("TaskID past 64 bits")
-        << QByteArray("<P NextTaskID=\"9\"><Task Done=\"0\" TaskID=\"18446744073709551617\"/></P>") << "TaskID \"18446744073709551617\"";
-    QTest::newRow("NextTaskID past 32 bits") << QByteArray("<P NextTaskID=\"2147483648\"/>") << "NextTaskID \"2147483648\"";
-    QTest::newRow("NextTaskID zero") << QByteArray("<P NextTaskID=\"0\"/>") << "NextTaskID \"0\"";
-    QTest::newRow("NextTaskID negative") << QByteArray("<P NextTaskID=\"-5\"/>") << "NextTaskID \"-5\"";
-    QTest::newRow("NextTaskID empty") << QByteArray("<P NextTaskID=\"\"/>") << "NextTaskID \"\"";
-    QTest::newRow("NextTaskID equal to an id")
-        << QByteArray("<P NextTaskID=\"7\"><Task Done=\"0\" TaskID=\"7\"/><Task Done=\"0\" TaskID=\"3\"/></P>")
-        << "NextTaskID 7 is not above every task id (the largest is 7)";
-    QTest::newRow("Done past 16 bits") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"99999\" TaskID=\"1\"/></P>")
-                                       << "Done mark \"99999\"";
-    QTest::newRow("Done as a fraction") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"1.0\" TaskID=\"1\"/></P>")
-                                        << "Done mark \"1.0\"";
-    QTest::newRow("Done empty") << QByteArray("<P NextTaskID=\"2\"><Task Done=\"\" TaskID=\"1\"/></P>") << "Done mark \"\"";
-
-    QTest::newRow("UTF-16 with a lone surrogate")
-        << QByteArray("\xFF\xFE<\0P\0\n\0 \0\x00\xD8/\0>\0", 16) << "not valid UTF-16 text: a broken character stands on line 2";
-    QTest::newRow("Latin-1 text") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"caf\xE9\"/>") << "not UTF-8 text";
-    QTest::newRow("UTF-8 cut inside a character") << QByteArray("<P NextTaskID=\"1\" ProjectName=\"\xE2\x82\"/>")
-                                                  << "not UTF-8 text";
-    QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n") << "holds no XML element";
-
-    // pugixml turns these references into a value cut short at a NUL, or into
-    // bytes that are not UTF-8, which the next save would write and the next
-    // open would refuse.
-    QTest::newRow("reference to NUL")
-        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"kept&#0;lost\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
-        << "line 2";
-    QTest::newRow("reference to a surrogate")
-        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#xD800;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
-        << "line 2";
-    QTest::newRow("reference past Unicode")
-        << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#1114112;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
-        << "line 2";
-}
-
-void TestHostileFiles::hostileContentIsRefused()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
-    const QString path = ProjectsFolder() + QStringLiteral("Hostile.tlx");
-    QVERIFY(TestSupport::writeFile(path, content));
-
-    ProjectDocument document;
-    const Result loaded = document.LoadFromFile(path);
-    QVERIFY2(!loaded, qPrintable(QStringLiteral("loaded; saving would write:\n") + QString::fromUtf8(document.ToBytes().left(300))));
-    QVERIFY2(loaded.message().contains(QDir::toNativeSeparators(path)), qPrintable(loaded.message()));
-    QVERIFY2(loaded.message().contains(reason), qPrintable(loaded.message()));
-    QCOMPARE(document.ChildCount(), 0);
-    QVERIFY(!document.NextTaskID());
-    QCOMPARE(TestSupport::readFile(path), content);
-
-    // The same document object loads a good file afterwards.
-    const QString good = ProjectsFolder() + QStringLiteral("Good.tlx");
-    QVERIFY(TestSupport::writeFile(good, SmallProject));
-    QVERIFY(document.LoadFromFile(good));
-    QCOMPARE(document.ChildCount(), 3);
 }
 
 void TestHostileFiles::entitiesStayUnexpanded_data()
@@ -319,11 +207,8 @@ void TestHostileFiles::fileJustWithinTheLimitLoads()
 void TestHostileFiles::mostAttributesThatFitLoad()
 {
     const QByteArray content = AttributeFlood(qsizetype(ProjectFormat::MaxFileBytes), "<P NextTaskID=\"1\"", "/>", false);
-    const QString path = ProjectsFolder() + QStringLiteral("Attribute flood.tlx");
-    QVERIFY(TestSupport::writeFile(path, content));
-
     ProjectDocument document;
-    const Result loaded = document.LoadFromFile(path);
+    const Result loaded = document.LoadFromBytes(content);
     QVERIFY2(loaded, qPrintable(loaded.message()));
     QCOMPARE(document.ChildCount(), 0);
     QCOMPARE(document.NextTaskID(), 1);
