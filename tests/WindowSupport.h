@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -82,11 +83,19 @@ inline QStringList leftOverWindows()
 }
 
 // Deletes every top-level widget, so no test leaves a window to the next.
-inline void deleteAllWindows()
+// Answers the dialogs and message boxes that were still there: each is a
+// question nobody answered, so the callers expect none.
+[[nodiscard]] inline QStringList deleteAllWindows()
 {
+    QStringList dialogs;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const QDialog *>(widget))
+            dialogs.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->windowTitle());
+    }
     while (!QApplication::topLevelWidgets().isEmpty())
         delete QApplication::topLevelWidgets().constFirst();
+    return dialogs;
 }
 
 // What a message box showed before it was answered.

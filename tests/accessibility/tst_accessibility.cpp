@@ -158,8 +158,9 @@ void tst_Accessibility::init()
 
 void tst_Accessibility::cleanup()
 {
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     m_folder.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 void tst_Accessibility::welcomeWindowNamesEveryControl()

@@ -1,6 +1,7 @@
 // The list's key table: which row each key makes current and selects, on a
 // shown task list between two other controls, as a keyboard user meets it.
 
+#include "WindowSupport.h"
 #include "ui/controls/ListControl.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ void TestListKeyboard::init()
 void TestListKeyboard::cleanup()
 {
     m_window.reset();
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
 }
 
 void TestListKeyboard::keysMoveByRows_data()

@@ -1,3 +1,4 @@
+#include "WindowSupport.h"
 #include "ui/controls/ListControl.h"
 
 #include <QItemSelectionModel>
@@ -83,6 +84,7 @@ void TestListViewInput::init()
 void TestListViewInput::cleanup()
 {
     m_list.reset();
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
 }
 
 QPoint TestListViewInput::pointAt(Spot spot, int row) const

@@ -1,3 +1,4 @@
+#include "WindowSupport.h"
 #include "ui/controls/ProgramStyle.h"
 #include "ui/controls/WindowLook.h"
 
@@ -15,6 +16,7 @@ class TestWindowLook : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void programIconMatchesTheVectorIcon_data();
     void programIconMatchesTheVectorIcon();
     void programIconOffersEveryPreRenderedSize();
@@ -63,6 +65,11 @@ QImage drawnWith(QStyle &style, QGroupBox &box)
 }
 
 } // namespace
+
+void TestWindowLook::cleanup()
+{
+    QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
+}
 
 void TestWindowLook::programIconMatchesTheVectorIcon_data()
 {

@@ -53,8 +53,9 @@ void TestPrinterJob::cleanupTestCase()
 
 void TestPrinterJob::cleanup()
 {
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QCOMPARE(unanswered, QStringList());
 }
 
 void TestPrinterJob::printGoesToTheDefaultPrinterUnasked()

@@ -79,8 +79,9 @@ void TestProjectCommands::init()
 void TestProjectCommands::cleanup()
 {
     Prompts::answerFileDialogsWith({});
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     m_program.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 frmProject *TestProjectCommands::openGardenPlanClosingForGood()

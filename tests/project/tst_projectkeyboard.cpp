@@ -96,8 +96,9 @@ void TestProjectKeyboard::init()
 
 void TestProjectKeyboard::cleanup()
 {
-    deleteAllWindows();
+    const QStringList unanswered = deleteAllWindows();
     m_program.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 frmProject *TestProjectKeyboard::openProject(const QString &name, int tasks)

@@ -48,8 +48,9 @@ void TestProjectWindow::init()
 
 void TestProjectWindow::cleanup()
 {
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     m_program.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 frmProject *TestProjectWindow::openProject(const QString &path)

@@ -47,8 +47,9 @@ void TestRemovePrint::init()
 void TestRemovePrint::cleanup()
 {
     Prompts::answerFileDialogsWith({});
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     m_program.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 // A project of numbered tasks "Task 1".."Task n"; every third is done.

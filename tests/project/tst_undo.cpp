@@ -97,8 +97,9 @@ void TestUndo::init()
 void TestUndo::cleanup()
 {
     Prompts::answerFileDialogsWith({});
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     m_program.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 frmProject *TestUndo::openObstgarten()

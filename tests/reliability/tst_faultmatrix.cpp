@@ -192,7 +192,7 @@ private:
 
 void TestFaultMatrix::cleanup()
 {
-    WindowSupport::deleteAllWindows();
+    QCOMPARE(WindowSupport::deleteAllWindows(), QStringList());
 }
 
 void TestFaultMatrix::faults()
@@ -388,7 +388,7 @@ void TestFaultMatrix::createInAFolderThatCannotBeListed()
     QCOMPARE(TestSupport::readFile(ProjectFilePath(QStringLiteral("Garden Plan"))), worked);
     QCOMPARE(TestSupport::readFile(ProjectFilePath(QStringLiteral("Jardín 漢字"))), worked);
     QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden).size(), refused ? 2 : 3);
-    WindowSupport::deleteAllWindows();
+    QCOMPARE(WindowSupport::deleteAllWindows(), QStringList());
     UseAppFolderForTesting(QString());
 }
 

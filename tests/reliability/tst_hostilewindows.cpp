@@ -107,8 +107,9 @@ private slots:
 
 void TestHostileWindows::cleanup()
 {
-    WindowSupport::deleteAllWindows();
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
     QApplication::clipboard()->clear();
+    QCOMPARE(unanswered, QStringList());
 }
 
 void TestHostileWindows::overlongValuesSurviveTheTaskDialog()

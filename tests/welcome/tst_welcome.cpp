@@ -136,8 +136,9 @@ void TestWelcome::init()
 
 void TestWelcome::cleanup()
 {
-    deleteAllWindows();
+    const QStringList unanswered = deleteAllWindows();
     m_program.reset();
+    QCOMPARE(unanswered, QStringList());
 }
 
 // Shows a new welcome window and finds its controls by their design names.
@@ -574,7 +575,7 @@ void TestWelcome::pastedNameIsCutAtWholeCharacters()
         if (attempt == 0) {
             QCOMPARE(answerer.shown().size(), 0);
             verifyHandedOver(kept + QStringLiteral(".tlx"));
-            deleteAllWindows();
+            QCOMPARE(deleteAllWindows(), QStringList());
             // Work done since, which a second Create must never replace.
             QVERIFY(TestSupport::writeFile(ProjectsFolder() + kept + QStringLiteral(".tlx"), Worked));
         } else {
