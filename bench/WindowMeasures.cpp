@@ -146,16 +146,19 @@ UndoSample removeHalfThenUndo(const QString &path)
     sample.removeMs = Timing::timeMs([&] { remove.click(); });
     const int removed = rowsBefore - loaded.rowCount();
     QAction &undo = ActionCaptioned(loaded.window(), QStringLiteral("&Undo Remove %1 Tasks").arg(removed));
-    const qint64 heldWithStep = heapInUse();
     sample.undoMs = Timing::timeMs([&] { undo.trigger(); });
     if (loaded.rowCount() != rowsBefore || loaded.window().XMLProject->ToBytes() != before)
         FailBench(QStringLiteral("Undo did not bring the removed tasks back"));
 
     // The step's own memory: what emptying the history gives back. Measured
-    // after the undo, when the step still holds the same saved tasks.
+    // after the undo, when the tasks are back in the project and the step
+    // still holds its copy of them for a redo, so nothing else has changed
+    // between the two readings.
     auto *history = loaded.window().findChild<QUndoStack *>();
     if (!history)
         FailBench(QStringLiteral("the project window has no undo history"));
+    QCoreApplication::processEvents();
+    const qint64 heldWithStep = heapInUse();
     history->clear();
     sample.heldBytes = heldWithStep - heapInUse();
     sample.removedFileBytes = 0;

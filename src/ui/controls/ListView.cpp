@@ -187,6 +187,17 @@ void ListView::currentChanged(const QModelIndex &current, const QModelIndex &pre
         viewport()->update(rowRect(current.row()));
 }
 
+QRegion ListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    // Working out the rectangle of each of thousands of ranges (every other
+    // row selected or restored) costs far more than repainting the rows in
+    // sight, which is all a larger region would add.
+    constexpr qsizetype ManyRanges = 64;
+    if (selection.size() > ManyRanges)
+        return QRegion(viewport()->rect());
+    return QTableView::visualRegionForSelection(selection);
+}
+
 QRect ListView::rowRect(int row) const
 {
     return QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));

@@ -42,6 +42,16 @@ int TaskListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : textColumn() + 1;
 }
 
+QModelIndex TaskListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // Qt hashes an index as row * 16 + column + internal id, so the indexes
+    // of every other row (a selection after an undo) crowd into a sixteenth
+    // of the hash that holds persistent indexes. An id spread over the bits
+    // keeps each of thousands of selected rows one probe away.
+    constexpr quintptr Spread = quintptr(0x9E3779B97F4A7C15ULL);
+    return hasIndex(row, column, parent) ? createIndex(row, column, quintptr(row) * Spread) : QModelIndex();
+}
+
 QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !validRow(index.row()))
