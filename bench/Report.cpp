@@ -212,7 +212,14 @@ bool PrintReport(const Figures &figures)
     // few parses of itself, not hours.
     ok &= printTarget("flood-open-vs-floor-parse", figures.floodOpen / figures.floodFloorParse, 4, ratio);
     ok &= printHugeValueTargets(figures);
-    ok &= printTarget("open-linear", perTaskGrowth(l.open, s.open), 1.5, ratio);
+    // Between the two sizes the tree outgrows the processor's caches, which
+    // slows even the bare parse per task; open's growth is judged against
+    // the growth of that parse.
+    const double openGrowth = perTaskGrowth(l.open, s.open);
+    const double floorGrowth = perTaskGrowth(l.floorParse, s.floorParse);
+    std::printf("growth per task, %d against %d tasks: open %s, floor parse %s\n", TargetTasks, LinearityTasks,
+                qPrintable(ratio(openGrowth)), qPrintable(ratio(floorGrowth)));
+    ok &= printTarget("open-linear-vs-floor-parse", openGrowth / floorGrowth, 1.2, ratio);
     ok &= printTarget("save-linear", perTaskGrowth(l.saveLessFolderSync(), s.saveLessFolderSync()), 1.5, ratio);
     // The question's fixed cost would hide growth in the removal itself, so
     // linearity takes the figure with the question answered as soon as shown.

@@ -58,6 +58,8 @@ private slots:
     void checkBoxEditsComeThroughSetData();
     void singleAppendsNotifyTheView();
     void bulkLoadNotifiesOnce();
+    void rowsFromPartsMatchJoinedRows_data();
+    void rowsFromPartsMatchJoinedRows();
     void removingManyRowsResetsOnce();
     void columnsOfEachKind_data();
     void columnsOfEachKind();
@@ -201,6 +203,47 @@ void TestTaskListModel::bulkLoadNotifiesOnce()
     QCOMPARE(model.checkedCount(), 33334);
     QCOMPARE(model.text(99999), QStringLiteral("Task 99999"));
     QCOMPARE(model.rowData(99999), 100000);
+}
+
+void TestTaskListModel::rowsFromPartsMatchJoinedRows_data()
+{
+    QTest::addColumn<TaskListModel::Columns>("columns");
+    QTest::newRow("tasks") << TaskListModel::Columns::CheckAndText;
+    QTest::newRow("projects") << TaskListModel::Columns::TextOnly;
+}
+
+// Filling a list from a row's parts gives the rows that a joined text, then
+// its check state and data, give.
+void TestTaskListModel::rowsFromPartsMatchJoinedRows()
+{
+    QFETCH(TaskListModel::Columns, columns);
+    struct Parts
+    {
+        QByteArray text;
+        int check;
+        qint32 data;
+    };
+    const std::vector<Parts> rows{{"Äpfel | Birnen", 1, 7},   {"", 0, 1},         {"漢字 🍐", 2, 2147483647},
+                                  {"|leading bar", 1, -3},    {"Plain", 0, 0},    {"Ende", 1, 12}};
+    TaskListModel fromParts(columns), joined(columns);
+    fromParts.beginBulkLoad();
+    joined.beginBulkLoad();
+    for (const Parts &parts : rows) {
+        const int row = fromParts.appendRow(QUtf8StringView(parts.text), parts.check, parts.data);
+        const QByteArray joinedText = columns == TaskListModel::Columns::CheckAndText ? "|" + parts.text : parts.text;
+        QCOMPARE(joined.appendRow(QUtf8StringView(joinedText)), row);
+        joined.setCheck(row, parts.check);
+        joined.setRowData(row, parts.data);
+    }
+    fromParts.endBulkLoad();
+    joined.endBulkLoad();
+
+    std::vector<ExpectedRow> expected;
+    for (int row = 0; row < joined.rowCount(); ++row)
+        expected.push_back({joined.text(row), joined.rowData(row), joined.check(row)});
+    QVERIFY(sameRows(fromParts, expected));
+    QCOMPARE(fromParts.text(0), QStringLiteral("Äpfel | Birnen"));
+    QCOMPARE(fromParts.checkedCount(), columns == TaskListModel::Columns::CheckAndText ? 3 : 0);
 }
 
 void TestTaskListModel::removingManyRowsResetsOnce()

@@ -73,6 +73,11 @@ int ListControl::AddRow(QUtf8StringView rowText)
     return m_model->appendRow(rowText);
 }
 
+int ListControl::AddRow(QUtf8StringView lastColumnText, int check, qint32 rowData)
+{
+    return m_model->appendRow(lastColumnText, check, rowData);
+}
+
 int ListControl::RowCount() const
 {
     return m_model->rowCount();

@@ -36,6 +36,9 @@ public:
     // column's text stays part of that text. Gives the new row's index.
     int AddRow(const QString &rowText);
     int AddRow(QUtf8StringView rowText);
+    // A row from its parts, as AddRow, SetCellCheck and SetRowData would
+    // make it, without a joined text to split again: for filling a list.
+    int AddRow(QUtf8StringView lastColumnText, int check, qint32 rowData);
     int RowCount() const;
 
     // The focused row, or -1 when there is none.

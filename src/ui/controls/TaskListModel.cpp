@@ -102,11 +102,19 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 
 int TaskListModel::appendRow(QUtf8StringView rowText)
 {
+    return appendRow(textColumnPart(rowText, hasCheckColumn()), 0, 0);
+}
+
+int TaskListModel::appendRow(QUtf8StringView text, int check, qint32 data)
+{
     const int row = int(m_rows.size());
     if (notifyingEachChange())
         beginInsertRows(QModelIndex(), row, row);
     Row added;
-    storeText(added, textColumnPart(rowText, hasCheckColumn()));
+    storeText(added, text);
+    added.data = data;
+    added.checked = hasCheckColumn() && check == 1 ? 1 : 0;
+    m_checkedCount += added.checked;
     m_rows.push_back(added);
     if (notifyingEachChange())
         endInsertRows();

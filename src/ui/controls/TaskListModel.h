@@ -39,6 +39,9 @@ public:
     // Column texts joined by "|": the check column has no text of its own,
     // so only the text column's part is kept. Gives the new row's index.
     int appendRow(QUtf8StringView rowText);
+    // A row from its parts: the text column's text, its check state (only 1
+    // ticks) and its data. Gives the new row's index.
+    int appendRow(QUtf8StringView text, int check, qint32 data);
     void clear();
     void eraseRow(int row);
     // One pass over the rows and a single reset, however many rows go.

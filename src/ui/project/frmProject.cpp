@@ -137,13 +137,8 @@ bool frmProject::LoadProject()
     {
         ListControl::BulkLoad bulk(*lstProjects);
         lstProjects->Clear();
-        std::string rowText;
         const auto addRow = [&](const TaskRow &task) {
-            rowText.assign(1, '|');
-            rowText.append(task.description);
-            const int row = lstProjects->AddRow(QUtf8StringView(rowText.data(), qsizetype(rowText.size())));
-            lstProjects->SetCellCheck(row, 1, task.done ? 1 : 0);
-            lstProjects->SetRowData(row, task.taskId);
+            lstProjects->AddRow(QUtf8StringView(task.description), task.done ? 1 : 0, task.taskId);
         };
         loaded = document->LoadFromFile(ProjectFileName, addRow);
         if (!loaded) {
