@@ -63,8 +63,6 @@ private slots:
     void removingManyRowsResetsOnce();
     void columnsOfEachKind_data();
     void columnsOfEachKind();
-    void accessibleTextOfEachCell_data();
-    void accessibleTextOfEachCell();
 };
 
 void TestTaskListModel::rowsFollowEveryKindOfChange()
@@ -295,39 +293,6 @@ void TestTaskListModel::columnsOfEachKind()
     }
     QCOMPARE(model.index(0, model.textColumn()).data().toString(),
              columns == TaskListModel::Columns::TextOnly ? QStringLiteral("|x") : QStringLiteral("x"));
-}
-
-void TestTaskListModel::accessibleTextOfEachCell_data()
-{
-    QTest::addColumn<TaskListModel::Columns>("columns");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QVariant>("text");
-
-    // A clear box is read out by its state, never as an empty cell; texts
-    // are read as shown.
-    QTest::newRow("clear box") << TaskListModel::Columns::CheckAndText << 0 << 0 << QVariant(QStringLiteral("Not done"));
-    QTest::newRow("ticked box") << TaskListModel::Columns::CheckAndText << 0 << 1 << QVariant(QStringLiteral("Done"));
-    QTest::newRow("description") << TaskListModel::Columns::CheckAndText << 1 << 1 << QVariant();
-    QTest::newRow("project name") << TaskListModel::Columns::TextOnly << 0 << 0 << QVariant();
-}
-
-void TestTaskListModel::accessibleTextOfEachCell()
-{
-    QFETCH(TaskListModel::Columns, columns);
-    QFETCH(int, column);
-    QFETCH(int, state);
-    QFETCH(QVariant, text);
-
-    TaskListModel model(columns);
-    model.appendRow(u8"|Семена купить");
-    model.appendRow(u8"|Beete");
-    model.setCheck(0, state);
-    model.setCheck(1, 1 - state);
-    QCOMPARE(model.index(0, column).data(Qt::AccessibleTextRole), text);
-    // The other row, in the other state, reads the other way.
-    if (text.isValid())
-        QVERIFY(model.index(1, column).data(Qt::AccessibleTextRole) != text);
 }
 
 QTEST_GUILESS_MAIN(TestTaskListModel)

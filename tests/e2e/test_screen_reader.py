@@ -2,7 +2,6 @@
 AT-SPI, the path Orca uses, on the run's private session bus."""
 
 import os
-import unittest
 
 from e2e_case import E2ECase
 from taskmere_app import WELCOME
@@ -11,6 +10,7 @@ from xsession import E2EError, wait_until
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:  # reported by the case itself, which then fails
     pyatspi = None
 
@@ -39,6 +39,13 @@ def find_all(node, wanted, depth=0):
         for child in children(node):
             found += find_all(child, wanted, depth + 1)
     return found
+
+
+def pump():
+    """Delivers the accessibility events that have come in."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
 
 
 def table_cells(table):
@@ -89,9 +96,8 @@ class ScreenReader(E2ECase):
         return wait_until(application, what="Taskmere on the accessibility bus")
 
     def frame(self, application, title):
-        # The welcome window, a plain top-level widget, is a "filler" to Qt 6.4.
         return wait_until(lambda: next((f for f in children(application)
-                                        if role(f) in ("frame", "filler") and f.name == title), None),
+                                        if role(f) == "frame" and f.name == title), None),
                           what=f'the frame "{title}" on the accessibility bus')
 
     def named(self, window, role_names, name):
@@ -125,9 +131,9 @@ class ScreenReader(E2ECase):
         tasks = self.named(project, "table", "Tasks")
         rows = table_cells(tasks)
         self.assertEqual([row[1].name for row in rows], ["Обои купить", "Beete umgraben", "種をまく"])
-        # A Done box is read by its state, never as an empty cell.
-        self.assertEqual([(row[0].name, "checked" in states(row[0])) for row in rows],
-                         [("Not done", False), ("Done", True), ("Not done", False)])
+        # A Done box is a check box named by its column, ticked or not.
+        self.assertEqual([(role(row[0]), row[0].name, "checked" in states(row[0])) for row in rows],
+                         [("check box", "Done", False), ("check box", "Done", True), ("check box", "Done", False)])
 
         line = "Ремонт Progress (1/3 - 33%)"
         self.named(project, "label", line)
@@ -144,17 +150,45 @@ class ScreenReader(E2ECase):
         self.assertAlmostEqual(bar.queryValue().currentValue, 200 / 3, places=3)
         print("\n".join(outline(tasks)))
 
-    @unittest.expectedFailure
     def test_clear_done_box_is_announced_as_a_check_box(self):
-        """Qt 6.4's AT-SPI bridge leaves out the checkable state of item view
-        cells, so a clear box is a plain cell to Orca (it reads "Not done")."""
+        """A clear box is a check box that is not checked, never an empty
+        cell; a reader hears it ticked, and can tick it as Space does."""
         application = self.start()
         self.key(self.welcome_window(), "Tab", "Down", "Return")
-        self.app.project_window(REPAIRS)
+        window = self.app.project_window(REPAIRS)
         project = self.frame(application, "Taskmere: " + REPAIRS)
-        for row in table_cells(self.named(project, "table", "Tasks")):
-            self.assertTrue(role(row[0]) == "check box" or "checkable" in states(row[0]),
-                            f"row {row[1].name!r}: [{role(row[0])}] {sorted(states(row[0]))}")
+        tasks = self.named(project, "table", "Tasks")
+        rows = table_cells(tasks)
+        self.assertEqual([(role(done), "checked" in states(done), role(text)) for done, text in rows],
+                         [("check box", False, "table cell"), ("check box", True, "table cell"),
+                          ("check box", False, "table cell")],
+                         "\n".join(outline(tasks)))
+        grid = tasks.queryTable()
+        self.assertEqual([grid.getColumnHeader(c).name for c in range(grid.nColumns)], ["Done", "Description"])
+
+        heard = []
+
+        def note(event):
+            heard.append((event.source.name, event.source.getRoleName(), event.detail1))
+        pyatspi.Registry.registerEventListener(note, "object:state-changed:checked")
+        try:
+            # Space ticks the current, first, row: the reader is told.
+            self.key(window, "space")
+            window = self.app.project_window(REPAIRS, dirty=True)
+            wait_until(lambda: pump() or ("Done", "check box", 1) in heard, what="word of the tick")
+            self.named(project, "label", "Ремонт Progress (2/3 - 67%)")
+
+            # The reader's own toggle on the third row's box ticks it the same way.
+            action = rows[2][0].queryAction()
+            self.assertEqual([action.getName(i) for i in range(action.nActions)], ["Toggle"])
+            heard.clear()
+            action.doAction(0)
+            wait_until(lambda: "checked" in states(table_cells(tasks)[2][0]), what="the third row to read as ticked")
+            wait_until(lambda: pump() or ("Done", "check box", 1) in heard, what="word of the second tick")
+            self.named(project, "label", "Ремонт Progress (3/3 - 100%)")
+        finally:
+            pyatspi.Registry.deregisterEventListener(note, "object:state-changed:checked")
+        print("\n".join(outline(tasks)))
 
     def welcome_window(self):
         return self.app.welcome()

@@ -1,5 +1,7 @@
 #include "ui/controls/ListView.h"
 
+#include "ui/controls/AccessibleListView.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -37,6 +39,7 @@ bool isHomeOrEnd(const QEvent *event)
 ListView::ListView(QWidget *parent)
     : QTableView(parent)
 {
+    AccessibleListView::install();
     // A flat table keeps nothing per row: every row is one line of one
     // height, so 100,000 rows cost no layout of their own.
     verticalHeader()->hide();
@@ -64,10 +67,22 @@ void ListView::setHeaderHidden(bool hidden)
     horizontalHeader()->setStretchLastSection(hidden);
 }
 
+bool ListView::toggleCheckBox(const QModelIndex &checkBox)
+{
+    const Qt::ItemFlags flags = checkBox.flags();
+    if (!flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
+        return false;
+    const bool ticked = checkBox.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    if (!model()->setData(checkBox, int(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole))
+        return false;
+    emit CheckClicked(checkBox.row());
+    return true;
+}
+
 bool ListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    // Check boxes are toggled by the delegate inside this call, on a click,
-    // a double click's second release or the Space key.
+    // Check boxes are toggled by the delegate inside this call, on a click
+    // or a double click's second release.
     const QPersistentModelIndex cell(index);
     const QVariant stateBefore = cell.data(Qt::CheckStateRole);
     const bool handled = QTableView::edit(index, trigger, event);
@@ -150,8 +165,7 @@ bool ListView::toggleCurrentCheckBox(QKeyEvent *event)
     if (modifiers != Qt::NoModifier)
         return false;
     // Space ticks the current row's box, whichever of its cells is current.
-    const QModelIndex checkBox = current.siblingAtColumn(0);
-    return checkBox.flags().testFlag(Qt::ItemIsUserCheckable) && edit(checkBox, AnyKeyPressed, event);
+    return toggleCheckBox(current.siblingAtColumn(0));
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -20,6 +20,9 @@ public:
 
     // Shows or hides the column titles.
     void setHeaderHidden(bool hidden);
+    // Ticks or clears the box in that cell as Space does, reporting it as a
+    // user toggle; false when the cell holds no box.
+    bool toggleCheckBox(const QModelIndex &checkBox);
 
 signals:
     // The user toggled the row's check box; the model already holds the new state.

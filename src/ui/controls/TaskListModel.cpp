@@ -63,10 +63,6 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
     }
     if (hasCheckColumn() && index.column() == kCheckModelColumn && role == Qt::CheckStateRole)
         return int(row.checked ? Qt::Checked : Qt::Unchecked);
-    // The box shows no text; a screen reader says what its state means, so
-    // a clear box is never read as an empty cell.
-    if (hasCheckColumn() && index.column() == kCheckModelColumn && role == Qt::AccessibleTextRole)
-        return row.checked ? tr("Done") : tr("Not done");
     return {};
 }
 

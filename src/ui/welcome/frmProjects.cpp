@@ -13,6 +13,7 @@
 #include "ui/project/frmProject.h"
 #include "ui/welcome/NameRefusal.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -32,12 +33,22 @@ void identify(QWidget *control, const QString &objectName, const QString &access
     control->setAccessibleName(accessibleName);
 }
 
+// A plain top-level widget reads as a mere filler to a screen reader; the
+// welcome window is a window like the project window.
+QAccessibleInterface *welcomeWindowInterface(const QString &, QObject *object)
+{
+    auto *window = qobject_cast<frmProjects *>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 frmProjects::frmProjects()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
+    static const bool accessibleWindowInstalled = (QAccessible::installFactory(welcomeWindowInterface), true);
+    Q_UNUSED(accessibleWindowInstalled);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(tr("Taskmere - Welcome"));
