@@ -9,7 +9,6 @@
 #include "ui/project/frmProject.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -65,7 +64,7 @@ Sample measure(const QString &path, int detailsBytes, int lineLength, int descri
         dialog.repaint();
     });
     auto *detailsBox = dialog.findChild<LimitedTextEdit *>(QStringLiteral("txtDetails"));
-    auto *descriptionBox = dialog.findChild<QLineEdit *>(QStringLiteral("txtDescription"));
+    auto *descriptionBox = dialog.findChild<LimitedTextEdit *>(QStringLiteral("txtDescription"));
     if (!detailsBox || !descriptionBox)
         FailBench(QStringLiteral("the task dialog lacks its text boxes"));
     QApplication::processEvents();
@@ -78,7 +77,7 @@ Sample measure(const QString &path, int detailsBytes, int lineLength, int descri
     detailsBox->moveCursor(QTextCursor::End);
     sample.detailsKeyMs = typedMs(*detailsBox);
     descriptionBox->setFocus();
-    descriptionBox->end(false);
+    descriptionBox->moveCursor(QTextCursor::End);
     sample.descriptionKeyMs = typedMs(*descriptionBox);
     dialog.reject();
     return sample;

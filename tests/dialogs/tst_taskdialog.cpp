@@ -10,13 +10,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
 namespace F = ProjectFormat;
+
+using DialogTestSupport::openDialog;
+using DialogTestSupport::prepareEdit;
+using DialogTestSupport::projectWithTask;
 
 namespace {
 
@@ -31,37 +34,11 @@ const QByteArray Orchard = R"(<?xml version="1.0"?>
 </TaskmereProject>
 )";
 
-QByteArray xmlAttributeValue(const QString &value)
-{
-    QByteArray escaped;
-    for (const char c : value.toUtf8()) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '"')
-            escaped += "&quot;";
-        else if (uchar(c) < 0x20)
-            escaped += "&#" + QByteArray::number(int(c)) + ';';
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-// A project of one task (id 5) with the given texts, in the order the program writes.
-QByteArray projectWithTask(const QString &description, const QString &details, qint32 nextTaskId = 6)
-{
-    return "<?xml version=\"1.0\"?>\n<TaskmereProject ProjectName=\"Notes\" NextTaskID=\""
-        + QByteArray::number(nextTaskId) + "\">\n\t<Task Description=\"" + xmlAttributeValue(description)
-        + "\" Details=\"" + xmlAttributeValue(details) + "\" Done=\"0\" TaskID=\"5\" />\n</TaskmereProject>\n";
-}
-
 // The dialog's controls, found by their design names.
 struct TaskFields
 {
     explicit TaskFields(frmTask &dialog)
-        : description(dialog.findChild<QLineEdit *>("txtDescription")),
+        : description(dialog.findChild<LimitedTextEdit *>("txtDescription")),
           details(dialog.findChild<LimitedTextEdit *>("txtDetails")),
           complete(dialog.findChild<QCheckBox *>("chkComplete")), save(dialog.findChild<QPushButton *>("cmdSave")),
           cancel(dialog.findChild<QPushButton *>("cmdCancel"))
@@ -69,7 +46,7 @@ struct TaskFields
     }
     bool found() const { return description && details && complete && save && cancel; }
 
-    QLineEdit *description;
+    LimitedTextEdit *description;
     LimitedTextEdit *details;
     QCheckBox *complete;
     QPushButton *save;
@@ -110,26 +87,10 @@ struct ProjectState
     QStringList rows;
 };
 
-// Sets the dialog up for the task of a row, as the project window's Edit does.
-void prepareEdit(frmProject &project, frmTask &dialog, int row)
-{
-    project.lstProjects->SetCurrentRow(row);
-    dialog.TaskNodeID = project.lstProjects->RowData(row);
-    const std::optional<TaskContent> task = project.XMLProject->ReadTask(dialog.TaskNodeID);
-    QVERIFY(task);
-    dialog.ShowTask(task->description, task->details, task->done);
-}
-
-bool openDialog(frmTask &dialog)
-{
-    dialog.open();
-    return WindowSupport::waitUntilActive(&dialog);
-}
-
 // Shows the dialog once every field the test types into is there.
 bool openDialog(frmTask &dialog, const TaskFields &fields)
 {
-    return fields.found() && openDialog(dialog);
+    return fields.found() && DialogTestSupport::openDialog(dialog);
 }
 
 void pasteInto(QWidget *field, const QString &text)
@@ -236,7 +197,7 @@ void TestTaskDialog::opensInItsDesignState()
     for (const QPushButton *button : {fields.save, fields.cancel})
         QVERIFY(!button->isDefault() && !button->autoDefault());
 
-    QCOMPARE(fields.description->text(), QString());
+    QCOMPARE(fields.description->crLfText(), QString());
     QCOMPARE(fields.details->toPlainText(), QString());
     QVERIFY(!fields.complete->isChecked());
     QCOMPARE(fields.description->maxLength(), 50);
@@ -365,7 +326,7 @@ void TestTaskDialog::newTasksTakeTheirIdsFromTheCounter()
         frmTask dialog(*project);
         const TaskFields fields(dialog);
         QVERIFY(openDialog(dialog, fields));
-        QCOMPARE(fields.description->text(), QString());
+        QCOMPARE(fields.description->crLfText(), QString());
         QTest::keyClicks(fields.description, QStringLiteral("Prune %1").arg(expectedId));
         QTest::mouseClick(fields.save, Qt::LeftButton);
         QCOMPARE(dialog.TaskNodeID, expectedId);
@@ -394,7 +355,7 @@ void TestTaskDialog::editRewritesExactlyTheFourAttributes()
     prepareEdit(*project, dialog, 1);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    QCOMPARE(fields.description->text(), QStringLiteral("Water trees"));
+    QCOMPARE(fields.description->crLfText(), QStringLiteral("Water trees"));
     QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
     QVERIFY(fields.complete->isChecked());
 
@@ -503,7 +464,7 @@ void TestTaskDialog::enterDoesNotSave()
     QTest::keyClick(fields.description, key, modifiers);
 
     QVERIFY(dialog.isVisible());
-    QCOMPARE(fields.description->text(), QStringLiteral("Order seeds"));
+    QCOMPARE(fields.description->crLfText(), QStringLiteral("Order seeds"));
     QCOMPARE(ProjectState(*project), before);
     dialog.reject();
 }
@@ -528,8 +489,7 @@ void TestTaskDialog::detailsLineBreaksAreCrLfInTheDocument()
     prepareEdit(*project, dialog, 1);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
-    QCOMPARE(fields.details->document()->blockCount(), 2);
+    QCOMPARE(fields.details->crLfText(), QStringLiteral("Old\r\nnotes"));
 
     fields.details->setFocus();
     QTest::keyClick(fields.details, Qt::Key_End, Qt::ControlModifier);
@@ -559,12 +519,12 @@ void TestTaskDialog::overlongValuesSurviveOpenAndSave()
     prepareEdit(*project, dialog, 0);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    QCOMPARE(fields.description->text(), description);
+    QCOMPARE(fields.description->crLfText(), description);
     QCOMPARE(fields.details->crLfText(), details);
     // The raised limit keeps the value but lets it grow no further.
-    fields.description->end(false);
+    fields.description->moveCursor(QTextCursor::End);
     QTest::keyClicks(fields.description, QStringLiteral("y"));
-    QCOMPARE(fields.description->text(), description);
+    QCOMPARE(fields.description->crLfText(), description);
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
     const TaskElement task = project->ReturnTaskID(5);
@@ -603,7 +563,7 @@ void TestTaskDialog::limitsCutTypingAndPasting()
     QVERIFY(openDialog(dialog, fields));
 
     QTest::keyClicks(fields.description, QString(55, QLatin1Char('a')));
-    QCOMPARE(fields.description->text(), QString(50, QLatin1Char('a')));
+    QCOMPARE(fields.description->crLfText(), QString(50, QLatin1Char('a')));
 
     pasteInto(fields.details, pasted);
     QCOMPARE(fields.details->crLfText(), kept);
@@ -650,7 +610,7 @@ void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters()
     QVERIFY(openDialog(dialog, fields));
     QTest::keyClicks(fields.description, before);
     pasteInto(fields.description, pasted);
-    QCOMPARE(fields.description->text(), kept);
+    QCOMPARE(fields.description->crLfText(), kept);
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
     QCOMPARE(project->ReturnTaskID(11).AttributeValue(F::Description), kept);
@@ -758,7 +718,7 @@ void TestTaskDialog::fullCounterIsRefused()
     QCOMPARE(ProjectState(*project), before);
     QCOMPARE(dialog.TaskNodeID, -1);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(fields.description->text(), QStringLiteral("One more"));
+    QCOMPARE(fields.description->crLfText(), QStringLiteral("One more"));
     dialog.reject();
 }
 

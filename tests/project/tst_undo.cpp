@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "document/ProjectFormat.h"
+#include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/frmProject.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
@@ -132,10 +132,10 @@ void TestUndo::writeTask(frmProject *window, QKeySequence opener, const QString 
         if (!dialog || typed)
             return;
         typed = true;
-        auto *field = dialog->findChild<QLineEdit *>("txtDescription");
+        auto *field = dialog->findChild<LimitedTextEdit *>("txtDescription");
         // Typed as an input method would, since the text is not all ASCII.
         field->selectAll();
-        field->insert(description);
+        field->insertPlainText(description);
         if (tick)
             dialog->findChild<QCheckBox *>("chkComplete")->click();
         dialog->findChild<QPushButton *>("cmdSave")->click();

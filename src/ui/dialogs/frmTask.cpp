@@ -2,16 +2,13 @@
 
 #include "document/ProjectFormat.h"
 #include "ui/controls/LimitedTextEdit.h"
-#include "ui/controls/OneLineTextValidator.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/WindowLook.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 
 namespace F = ProjectFormat;
 
@@ -64,15 +61,14 @@ void frmTask::buildControls()
     placeControl(frame, "Frame1", 120, 120, 6495, 3855);
 
     placeControl(fieldLabel(tr("Task Description"), frame), "Label2", 240, 360, 2655, 255);
-    m_txtDescription = new QLineEdit(frame);
+    m_txtDescription = new LimitedTextEdit(LimitedTextEdit::Lines::One, frame);
     m_txtDescription->setMaxLength(F::MaxDescriptionLength);
-    m_txtDescription->setValidator(
-        new OneLineTextValidator(OneLineTextValidator::LineBreaks::AsSpaces, m_txtDescription));
+    m_txtDescription->setTabChangesFocus(true);
     setUpTextBox(m_txtDescription, tr("Task Description"));
     placeControl(m_txtDescription, "txtDescription", 240, 660, 6000, 330);
 
     placeControl(fieldLabel(tr("Task Details/Notes"), frame), "Label1", 240, 1080, 2655, 255);
-    m_txtDetails = new LimitedTextEdit(frame);
+    m_txtDetails = new LimitedTextEdit(LimitedTextEdit::Lines::Several, frame);
     m_txtDetails->setMaxLength(F::MaxDetailsLength);
     m_txtDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtDetails->setTabChangesFocus(true);
@@ -96,15 +92,14 @@ void frmTask::buildControls()
 
 void frmTask::ShowTask(const QString &description, const QString &details, int done)
 {
-    m_txtDescription->setMaxLength(std::max(F::MaxDescriptionLength, int(description.size())));
-    m_txtDescription->setText(description);
-    m_txtDetails->setTextRaisingLimit(QString(details).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    m_txtDescription->setTextRaisingLimit(description);
+    m_txtDetails->setTextRaisingLimit(details);
     m_chkComplete->setChecked(done == 1);
 }
 
 TaskContent frmTask::content() const
 {
-    return {m_txtDescription->text(), m_txtDetails->crLfText(), m_chkComplete->isChecked() ? 1 : 0};
+    return {m_txtDescription->crLfText(), m_txtDetails->crLfText(), m_chkComplete->isChecked() ? 1 : 0};
 }
 
 void frmTask::save()

@@ -6,7 +6,6 @@
 
 class LimitedTextEdit;
 class QCheckBox;
-class QLineEdit;
 class QPushButton;
 
 // The modal dialog in which the user writes a new task or changes one of the
@@ -36,7 +35,7 @@ private:
     TaskContent content() const;
 
     TaskDialogOwner &m_owner;
-    QLineEdit *m_txtDescription;
+    LimitedTextEdit *m_txtDescription;
     LimitedTextEdit *m_txtDetails;
     QCheckBox *m_chkComplete;
     QPushButton *m_cmdSave;

@@ -81,7 +81,7 @@ void frmProjects::buildControls()
     m_txtProjectName->setFont(msSansSerifFont(9.75));
     m_txtProjectName->setMaxLength(ProjectFormat::MaxProjectNameLength);
     // A line break stays in a pasted name, which is then refused with its reason.
-    m_txtProjectName->setValidator(new OneLineTextValidator(OneLineTextValidator::LineBreaks::Keep, m_txtProjectName));
+    m_txtProjectName->setValidator(new OneLineTextValidator(m_txtProjectName));
     m_txtProjectName->setToolTip(tr("Enter a name for your new project"));
     QPalette white = m_txtProjectName->palette();
     white.setColor(QPalette::Base, Qt::white);
