@@ -131,7 +131,11 @@ void TestHugeValues::untouchedValuesAreSavedByteForByte()
         frmTask dialog(*project);
         prepareEdit(*project, dialog, row);
         QVERIFY(openDialog(dialog));
-        QCOMPARE(textBox(dialog, "txtDescription")->crLfText(), tasks.at(row).description);
+        LimitedTextEdit *description = textBox(dialog, "txtDescription");
+        QCOMPARE(description->crLfText(), tasks.at(row).description);
+        // One line shows, however many blocks the description fills.
+        const QTextBlock second = description->document()->findBlockByNumber(1);
+        QVERIFY(!second.isValid() || description->cursorRect(QTextCursor(second)).top() >= description->viewport()->height());
         QCOMPARE(textBox(dialog, "txtDetails")->crLfText(), tasks.at(row).details);
         QTest::mouseClick(dialog.findChild<QPushButton *>("cmdSave"), Qt::LeftButton);
         QVERIFY(dialog.isHidden());

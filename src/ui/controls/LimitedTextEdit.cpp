@@ -94,6 +94,18 @@ void LimitedTextEdit::setTextRaisingLimit(const QString &value)
     m_maxLength = std::max(m_maxLength, crLfLength());
 }
 
+void LimitedTextEdit::resizeEvent(QResizeEvent *event)
+{
+    if (m_lines == Lines::One) {
+        // One line shows, in the middle, as in a one-line box: never a part
+        // of the block below it.
+        const int lineHeight = fontMetrics().lineSpacing() + 2 * int(document()->documentMargin());
+        const int spare = std::max(0, contentsRect().height() - lineHeight);
+        setViewportMargins(0, spare / 2, 0, spare - spare / 2);
+    }
+    QPlainTextEdit::resizeEvent(event);
+}
+
 QString LimitedTextEdit::crLfText() const
 {
     return textBetween(0, document()->characterCount() - 1, QStringLiteral("\r\n"));
