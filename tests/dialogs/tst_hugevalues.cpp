@@ -121,9 +121,10 @@ void TestHugeValues::untouchedValuesAreSavedByteForByte()
         {repeatedTo(Words + seedling, 200000), lines + repeatedTo(Words, 50000) + QStringLiteral("\r\n\r\nEnde")},
         {QStringLiteral("Sow beans"), QStringLiteral("Water\r\nfeed")},
         {repeatedTo(QStringLiteral("Zaun "), 60), repeatedTo(QStringLiteral("ÄÖÜ") + seedling, 40000)},
+        {QStringLiteral("Zaun\r\nTor streichen"), QStringLiteral("\r\n")},
         {QString(), QString()},
     };
-    const QByteArray written = projectWithTasks(tasks, 9);
+    const QByteArray written = projectWithTasks(tasks, 10);
     const auto project = openFile(written);
     QVERIFY(project);
 
