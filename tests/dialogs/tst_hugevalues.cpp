@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 
@@ -86,6 +87,8 @@ private slots:
     void copyingGivesTheText();
     void raisedLimitLetsTheTextRegrowOnly_data();
     void raisedLimitLetsTheTextRegrowOnly();
+    void keptLengthMatchesTheTextThroughAnyEdit_data();
+    void keptLengthMatchesTheTextThroughAnyEdit();
 
 private:
     std::unique_ptr<frmProject> openFile(const QByteArray &xml);
@@ -296,6 +299,51 @@ void TestHugeValues::raisedLimitLetsTheTextRegrowOnly()
     QCOMPARE(field->crLfText().size(), value.size());
     QVERIFY(field->crLfText().contains(QStringLiteral("äöüßéè")));
     QVERIFY(!field->crLfText().contains(QStringLiteral("äöüßéèñ")));
+    dialog.reject();
+}
+
+void TestHugeValues::keptLengthMatchesTheTextThroughAnyEdit_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("details") << "txtDetails" << 13u;
+    QTest::newRow("details, other edits") << "txtDetails" << 8u;
+    QTest::newRow("description") << "txtDescription" << 13u;
+}
+
+void TestHugeValues::keptLengthMatchesTheTextThroughAnyEdit()
+{
+    QFETCH(QString, box);
+    QFETCH(quint32, seed);
+
+    const CutNotes notes;
+    const QString value = notes.text + QStringLiteral("\r\nkurz\r\n\r\n") + notes.text;
+    const auto project = openFile(projectWithTask(value, value));
+    QVERIFY(project);
+    frmTask dialog(*project);
+    prepareEdit(*project, dialog, 0);
+    QVERIFY(openDialog(dialog));
+    LimitedTextEdit *field = textBox(dialog, box);
+    QVERIFY(field);
+    field->setFocus();
+
+    // Edits of every kind at places chosen by a seeded generator, so that a
+    // failure repeats: the kept length must always be the text's.
+    QRandomGenerator random(seed);
+    const QList<QKeySequence> keys = {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete),
+                                      QKeySequence(Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Return),
+                                      QKeySequence(Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                      QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_V)};
+    for (int step = 0; step < 300; ++step) {
+        const int end = field->document()->characterCount() - 1;
+        const int from = random.bounded(end + 1);
+        const int to = random.bounded(4) == 0 ? std::min(end, from + random.bounded(200)) : from;
+        placeCursor(field, from, to);
+        const QKeySequence key = keys.at(random.bounded(int(keys.size())));
+        QTest::keyClick(field, key[0].key(), key[0].keyboardModifiers());
+        QCOMPARE(field->crLfLength(), field->crLfText().size());
+    }
     dialog.reject();
 }
 
