@@ -136,6 +136,7 @@ private slots:
     void controlCharactersAreStripped_data();
     void controlCharactersAreStripped();
     void tabMovesThroughTheFieldsOnly();
+    void descriptionReachedByKeysIsSelected();
     void fullCounterIsRefused_data();
     void fullCounterIsRefused();
     void editOfAVanishedTaskIsRefused();
@@ -678,6 +679,37 @@ void TestTaskDialog::tabMovesThroughTheFieldsOnly()
     QCOMPARE(QApplication::focusWidget(), fields.description);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), fields.complete);
+    dialog.reject();
+}
+
+// Reached by Tab or Shift+Tab, the one-line description is selected whole, so
+// typing replaces it; the notes box keeps its cursor.
+void TestTaskDialog::descriptionReachedByKeysIsSelected()
+{
+    const std::unique_ptr<frmProject> project(WindowSupport::openGardenPlan());
+    QVERIFY(project);
+    frmTask dialog(*project);
+    const TaskFields fields(dialog);
+    prepareEdit(*project, dialog, 1);
+    QVERIFY(openDialog(dialog, fields));
+    const QString description = fields.description->crLfText();
+    QVERIFY(!description.isEmpty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), fields.details);
+    QVERIFY(!fields.details->textCursor().hasSelection());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), fields.description);
+    QCOMPARE(fields.description->textCursor().selectedText(), description);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), fields.description);
+    QCOMPARE(fields.description->textCursor().selectedText(), description);
+    for (const QChar typed : QStringLiteral("Bohnen säen"))
+        QTest::sendKeyEvent(QTest::Click, fields.description, Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(fields.description->crLfText(), QStringLiteral("Bohnen säen"));
     dialog.reject();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/TextBlocks.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -104,6 +105,17 @@ void LimitedTextEdit::resizeEvent(QResizeEvent *event)
         setViewportMargins(0, spare / 2, 0, spare - spare / 2);
     }
     QPlainTextEdit::resizeEvent(event);
+}
+
+void LimitedTextEdit::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    // A one-line box reached from the keyboard selects its text, as a line
+    // edit does, so what the user types replaces it.
+    const Qt::FocusReason reason = event->reason();
+    if (m_lines == Lines::One
+        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+        selectAll();
 }
 
 QString LimitedTextEdit::crLfText() const
