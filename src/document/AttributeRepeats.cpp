@@ -1,6 +1,7 @@
 #include "document/AttributeRepeats.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -47,21 +48,44 @@ pugi::xml_attribute pairwiseRepeat(pugi::xml_node element)
     return {};
 }
 
-// An open-addressing table of the names, at most half full.
+// An open-addressing table of the names, at most half full. A slot holds a
+// name's index and 32 bits of its hash, so a name is read again only when
+// those bits match; the slots of the names a few steps ahead are fetched
+// early, as a table this large never fits in the cache.
 pugi::xml_attribute hashedRepeat(pugi::xml_node element, std::size_t count)
 {
     const std::size_t capacity = std::bit_ceil(count * 2);
     const std::size_t mask = capacity - 1;
-    std::vector<const char *> table(capacity, nullptr);
+    std::vector<std::uint64_t> table(capacity, 0); // hash bits << 32 | (index + 1), or 0
+    std::vector<const char *> names;
+    names.reserve(count);
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+        names.push_back(attribute.name());
+
+    constexpr std::size_t Ahead = 8;
     const std::uint64_t seed = QHashSeed::globalSeed();
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const char *name = attribute.name();
-        for (std::size_t slot = std::size_t(hashOf(name, seed)) & mask;; slot = (slot + 1) & mask) {
-            if (!table[slot]) {
-                table[slot] = name;
+    std::vector<std::uint64_t> hashes(std::min(count, Ahead));
+    const auto hashAhead = [&](std::size_t index) {
+        const std::uint64_t hash = hashOf(names[index], seed);
+        hashes[index % Ahead] = hash;
+        __builtin_prefetch(&table[std::size_t(hash) & mask]);
+    };
+    for (std::size_t index = 0; index < hashes.size(); ++index)
+        hashAhead(index);
+
+    pugi::xml_attribute attribute = element.first_attribute();
+    for (std::size_t index = 0; index < count; ++index, attribute = attribute.next_attribute()) {
+        const std::uint64_t hash = hashes[index % Ahead];
+        if (index + Ahead < count)
+            hashAhead(index + Ahead);
+        const std::uint64_t tag = hash >> 32;
+        for (std::size_t slot = std::size_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t held = table[slot];
+            if (!held) {
+                table[slot] = tag << 32 | (index + 1);
                 break;
             }
-            if (std::strcmp(table[slot], name) == 0)
+            if (held >> 32 == tag && std::strcmp(names[std::size_t(held & 0xFFFFFFFFu) - 1], names[index]) == 0)
                 return attribute;
         }
     }

@@ -100,6 +100,11 @@ void TestDocumentLoading::refusesBrokenFiles_data()
         << "<P NextTaskID=\"2\">" + openTask.repeated(100000) + QByteArray("</Task>").repeated(100000) + "</P>"
         << "Task 1 holds content of its own";
 
+    QByteArray manyNames = "<P NextTaskID=\"1\"";
+    for (int i = 0; i < 20; ++i)
+        manyNames += " n" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("of many names, the first repeat named") << manyNames + " n5=\"x\" n2=\"y\"/>"
+                                                            << "The project element holds the attribute n5 twice";
     QTest::newRow("root attribute twice") << QByteArray("<P NextTaskID=\"2\" NextTaskID=\"9\"/>")
                                           << "attribute NextTaskID twice";
     // As many attributes as fit within the size limit, the repeat last: a
