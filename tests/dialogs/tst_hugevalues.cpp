@@ -92,8 +92,13 @@ private slots:
 
 private:
     std::unique_ptr<frmProject> openFile(const QByteArray &xml);
+    // Opens the file, shows the task dialog over the task in `row` and
+    // focuses the named box; null when a step fails.
+    LimitedTextEdit *editTask(const QByteArray &xml, int row, const QString &box);
 
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
+    std::unique_ptr<frmProject> m_project;
+    std::unique_ptr<frmTask> m_dialog;
 };
 
 void TestHugeValues::init()
@@ -103,6 +108,8 @@ void TestHugeValues::init()
 
 void TestHugeValues::cleanup()
 {
+    m_dialog.reset();
+    m_project.reset();
     QTRY_COMPARE(WindowSupport::leftOverWindows(), QStringList());
     m_program.reset();
 }
@@ -112,6 +119,21 @@ std::unique_ptr<frmProject> TestHugeValues::openFile(const QByteArray &xml)
     if (!TestSupport::writeFile(m_program->project("Huge.tlx"), xml))
         return nullptr;
     return openProject(m_program->project("Huge.tlx"));
+}
+
+LimitedTextEdit *TestHugeValues::editTask(const QByteArray &xml, int row, const QString &box)
+{
+    m_project = openFile(xml);
+    if (!m_project)
+        return nullptr;
+    m_dialog = std::make_unique<frmTask>(*m_project);
+    prepareEdit(*m_project, *m_dialog, row);
+    if (QTest::currentTestFailed() || !openDialog(*m_dialog))
+        return nullptr;
+    LimitedTextEdit *field = textBox(*m_dialog, box);
+    if (field)
+        field->setFocus();
+    return field;
 }
 
 void TestHugeValues::untouchedValuesAreSavedByteForByte()
@@ -182,16 +204,11 @@ void TestHugeValues::editingAtACutChangesOnlyTheText()
     QFETCH(QString, inserted);
 
     const CutNotes notes;
-    const auto project = openFile(projectWithTasks({{QStringLiteral("Zäune"), QStringLiteral("Tore")},
-                                                    {notes.text, notes.text}},
-                                                   7));
-    QVERIFY(project);
-    frmTask dialog(*project);
-    prepareEdit(*project, dialog, 1);
-    QVERIFY(openDialog(dialog));
-    LimitedTextEdit *field = textBox(dialog, box);
+    LimitedTextEdit *field = editTask(projectWithTasks({{QStringLiteral("Zäune"), QStringLiteral("Tore")},
+                                                       {notes.text, notes.text}},
+                                                      7),
+                                      1, box);
     QVERIFY(field);
-    field->setFocus();
 
     const int cut = notes.boxPosition(notes.cut);
     QVERIFY(!field->document()->findBlock(cut).contains(cut - 1)); // the cut is a block boundary
@@ -223,7 +240,7 @@ void TestHugeValues::editingAtACutChangesOnlyTheText()
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(field->crLfText(), notes.text);
     QCOMPARE(field->crLfLength(), notes.text.size());
-    dialog.reject();
+    m_dialog->reject();
 }
 
 void TestHugeValues::copyingGivesTheText_data()
@@ -245,19 +262,13 @@ void TestHugeValues::copyingGivesTheText()
     QFETCH(int, to);
 
     const CutNotes notes;
-    const auto project = openFile(projectWithTask(notes.text, notes.text));
-    QVERIFY(project);
-    frmTask dialog(*project);
-    prepareEdit(*project, dialog, 0);
-    QVERIFY(openDialog(dialog));
-    LimitedTextEdit *field = textBox(dialog, box);
+    LimitedTextEdit *field = editTask(projectWithTask(notes.text, notes.text), 0, box);
     QVERIFY(field);
-    field->setFocus();
 
     placeCursor(field, notes.boxPosition(from), notes.boxPosition(to));
     QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), notes.text.mid(from, to - from).replace("\r\n", "\n"));
-    dialog.reject();
+    m_dialog->reject();
 }
 
 void TestHugeValues::raisedLimitLetsTheTextRegrowOnly_data()
@@ -277,14 +288,8 @@ void TestHugeValues::raisedLimitLetsTheTextRegrowOnly()
     QString value;
     while (value.size() <= limit)
         value += QStringLiteral("Hecke schneiden\r\n") + repeatedTo(Words, 3000) + QStringLiteral("\r\n");
-    const auto project = openFile(projectWithTask(value, value));
-    QVERIFY(project);
-    frmTask dialog(*project);
-    prepareEdit(*project, dialog, 0);
-    QVERIFY(openDialog(dialog));
-    LimitedTextEdit *field = textBox(dialog, box);
+    LimitedTextEdit *field = editTask(projectWithTask(value, value), 0, box);
     QVERIFY(field);
-    field->setFocus();
 
     field->moveCursor(QTextCursor::End);
     QTest::keyClicks(field, QStringLiteral("zu viel"));
@@ -299,7 +304,7 @@ void TestHugeValues::raisedLimitLetsTheTextRegrowOnly()
     QCOMPARE(field->crLfText().size(), value.size());
     QVERIFY(field->crLfText().contains(QStringLiteral("äöüßéè")));
     QVERIFY(!field->crLfText().contains(QStringLiteral("äöüßéèñ")));
-    dialog.reject();
+    m_dialog->reject();
 }
 
 void TestHugeValues::keptLengthMatchesTheTextThroughAnyEdit_data()
@@ -318,14 +323,8 @@ void TestHugeValues::keptLengthMatchesTheTextThroughAnyEdit()
 
     const CutNotes notes;
     const QString value = notes.text + QStringLiteral("\r\nkurz\r\n\r\n") + notes.text;
-    const auto project = openFile(projectWithTask(value, value));
-    QVERIFY(project);
-    frmTask dialog(*project);
-    prepareEdit(*project, dialog, 0);
-    QVERIFY(openDialog(dialog));
-    LimitedTextEdit *field = textBox(dialog, box);
+    LimitedTextEdit *field = editTask(projectWithTask(value, value), 0, box);
     QVERIFY(field);
-    field->setFocus();
 
     // Edits of every kind at places chosen by a seeded generator, so that a
     // failure repeats: the kept length must always be the text's.
@@ -344,7 +343,7 @@ void TestHugeValues::keptLengthMatchesTheTextThroughAnyEdit()
         QTest::keyClick(field, key[0].key(), key[0].keyboardModifiers());
         QCOMPARE(field->crLfLength(), field->crLfText().size());
     }
-    dialog.reject();
+    m_dialog->reject();
 }
 
 QTEST_MAIN(TestHugeValues)
