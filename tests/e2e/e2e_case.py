@@ -87,11 +87,14 @@ class E2ECase(unittest.TestCase):
     def double_click_first_project(self, welcome):
         """Double-clicks the first row of the welcome window's project list.
         That row starts selected, so its colour is the highlight's."""
-        image = self.session.capture(welcome)
         x = twips(120 + 240 + 600)
-        top = wait_until(lambda: next((y for y in range(twips(WELCOME_LIST_TOP) - 10, image.height)
-                                       if _row_colour(image.pixel(x, y))), None),
-                         what="the project list's rows")
+
+        def first_row_top():
+            # Captured anew each time: a window just shown may not be painted yet.
+            image = self.session.capture(welcome)
+            return next((y for y in range(twips(WELCOME_LIST_TOP) - 10, image.height)
+                         if _row_colour(image.pixel(x, y))), None)
+        top = wait_until(first_row_top, what="the project list's rows")
         self.click(welcome, x, top + 8, double=True)
 
     def task_rows(self, window, count):
