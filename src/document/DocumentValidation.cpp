@@ -2,6 +2,7 @@
 
 #include "document/AttributeRepeats.h"
 #include "document/ProjectFormat.h"
+#include "document/SideBySide.h"
 #include "document/Utf8Checks.h"
 #include "document/WholeNumbers.h"
 
@@ -18,31 +19,45 @@ constexpr int MaxReportedFaults = 5;
 class FaultList
 {
 public:
-    explicit FaultList(const char *buffer) : m_buffer(buffer) {}
-
     void add(const QString &what, pugi::xml_node where)
     {
         ++m_count;
-        if (m_lines.size() >= MaxReportedFaults)
-            return;
-        const ptrdiff_t offset = where.offset_debug();
-        m_lines.append(offset >= 0 ? QStringLiteral("%1 (line %2)").arg(what).arg(LineOfOffset(m_buffer, offset))
-                                   : what);
+        if (m_first.size() < MaxReportedFaults)
+            m_first.push_back({what, where.offset_debug()});
     }
 
     bool empty() const { return m_count == 0; }
 
-    QString text() const
+    // Adds the faults another list found later in the same text.
+    void append(const FaultList &later)
     {
-        QString message = m_lines.join(QLatin1Char('\n'));
-        if (m_count > m_lines.size())
-            message += QStringLiteral("\n... and %1 more problems.").arg(m_count - m_lines.size());
+        m_count += later.m_count;
+        for (const Fault &fault : later.m_first) {
+            if (m_first.size() < MaxReportedFaults)
+                m_first.push_back(fault);
+        }
+    }
+
+    QString text(const OriginalText &original) const
+    {
+        QStringList lines;
+        for (const Fault &fault : m_first) {
+            const int line = original.LineOf(fault.offset);
+            lines.append(line > 0 ? QStringLiteral("%1 (line %2)").arg(fault.what).arg(line) : fault.what);
+        }
+        QString message = lines.join(QLatin1Char('\n'));
+        if (m_count > qsizetype(m_first.size()))
+            message += QStringLiteral("\n... and %1 more problems.").arg(m_count - qsizetype(m_first.size()));
         return message;
     }
 
 private:
-    const char *m_buffer;
-    QStringList m_lines;
+    struct Fault
+    {
+        QString what;
+        ptrdiff_t offset;
+    };
+    std::vector<Fault> m_first;
     qsizetype m_count = 0;
 };
 
@@ -137,8 +152,59 @@ void checkTask(pugi::xml_node task, qsizetype position, FaultList &faults, Valid
     if (!tree.tasks.empty() && id <= tree.tasks.back().id)
         tree.idsAscending = false;
     tree.tasks.push_back({id, task.internal_object()});
-    if (onTask && faults.empty())
-        onTask({description, id, doneMark == 1});
+    if (onTask.take && faults.empty())
+        onTask.take({description, id, doneMark == 1});
+}
+
+// Checks the root's children from `first` up to `stop` (a null node: to the
+// end); `position` is the number of tasks before `first`.
+void checkChildren(pugi::xml_node root, pugi::xml_node first, pugi::xml_node stop, qsizetype position,
+                   FaultList &faults, ValidatedTree &tree, const TaskRowSink &onTask)
+{
+    for (pugi::xml_node child = first; child != stop; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            checkTask(child, position++, faults, tree, onTask);
+        else
+            faults.add(QStringLiteral("The project element holds text outside its tasks"), root);
+    }
+}
+
+// A large project's later half is checked on a second thread, which keeps its
+// rows until both halves are found sound; the faults come out in the order
+// one pass would give.
+void checkAllChildren(pugi::xml_node root, std::size_t children, FaultList &faults, ValidatedTree &tree,
+                      const TaskRowSink &onTask)
+{
+    if (children < 2 * SideBySideFromTasks) {
+        checkChildren(root, root.first_child(), {}, 0, faults, tree, onTask);
+        return;
+    }
+    pugi::xml_node middle = root.first_child();
+    qsizetype tasksBefore = 0;
+    for (std::size_t i = 0; i < children / 2; ++i, middle = middle.next_sibling())
+        tasksBefore += middle.type() == pugi::node_element ? 1 : 0;
+
+    FaultList laterFaults;
+    ValidatedTree later;
+    later.tasks.reserve(children - children / 2);
+    std::vector<TaskRow> laterRows;
+    TaskRowSink keepRows;
+    if (onTask.take) {
+        laterRows.reserve(children - children / 2);
+        keepRows.take = [&laterRows](const TaskRow &row) { laterRows.push_back(row); };
+    }
+    RunSideBySide([&] { checkChildren(root, root.first_child(), middle, 0, faults, tree, onTask); },
+                  [&] { checkChildren(root, middle, {}, tasksBefore, laterFaults, later, keepRows); });
+
+    faults.append(laterFaults);
+    if (!tree.tasks.empty() && !later.tasks.empty() && later.tasks.front().id <= tree.tasks.back().id)
+        tree.idsAscending = false;
+    tree.idsAscending = tree.idsAscending && later.idsAscending;
+    tree.tasks.insert(tree.tasks.end(), later.tasks.begin(), later.tasks.end());
+    if (onTask.take && faults.empty()) {
+        for (const TaskRow &row : laterRows)
+            onTask.take(row);
+    }
 }
 
 // Ids in ascending order are unique already; others are sorted to find repeats.
@@ -178,10 +244,10 @@ void checkNextTaskId(pugi::xml_node root, const ValidatedTree &tree, FaultList &
 
 } // namespace
 
-ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buffer, const TaskRowSink &onTask)
+ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const OriginalText &original, const TaskRowSink &onTask)
 {
     ValidatedTree tree;
-    FaultList faults(buffer);
+    FaultList faults;
 
     pugi::xml_node root;
     for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling()) {
@@ -204,18 +270,14 @@ ValidatedTree ValidateProjectTree(const pugi::xml_document &xml, const char *buf
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
         ++children;
     tree.tasks.reserve(children);
-    qsizetype position = 0;
-    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element)
-            checkTask(child, position++, faults, tree, onTask);
-        else
-            faults.add(QStringLiteral("The project element holds text outside its tasks"), root);
-    }
+    if (onTask.expect)
+        onTask.expect(children);
+    checkAllChildren(root, children, faults, tree, onTask);
     checkIdsUnique(tree, faults);
     checkNextTaskId(root, tree, faults);
 
     if (!faults.empty()) {
-        tree.result = Result::failure(faults.text());
+        tree.result = Result::failure(faults.text(original));
         tree.tasks.clear();
     }
     return tree;

@@ -68,6 +68,16 @@ QByteArray elementNameFor(const QString &label)
     return name;
 }
 
+// Text in memory from pugixml's allocator, for a tree to take over.
+bool copyOf(QByteArrayView bytes, XmlBuffer &text)
+{
+    text = XmlBuffer(std::size_t(bytes.size()));
+    if (!text.data())
+        return false;
+    std::memcpy(text.data(), bytes.data(), text.size());
+    return true;
+}
+
 QString openProblem(const QString &path, const QString &reason)
 {
     return FileProblem(QStringLiteral("open"), path, reason);
@@ -98,8 +108,11 @@ Result ProjectDocument::LoadFromFile(const QString &path, const TaskRowSink &onT
 {
     XmlBuffer text;
     Result loaded = ReadProjectFile(path, text);
+    const OriginalText original([&path](XmlBuffer &again) {
+        return ReadProjectFile(path, again) && ConvertStoredEncodingToUtf8(again);
+    });
     if (loaded)
-        loaded = loadText(std::move(text), onTask);
+        loaded = loadText(std::move(text), onTask, original);
     else
         reset();
     if (!loaded)
@@ -111,32 +124,28 @@ Result ProjectDocument::LoadFromBytes(QByteArrayView bytes, const TaskRowSink &o
 {
     Result loaded = CheckProjectSize(bytes.size());
     XmlBuffer text;
-    if (loaded) {
-        text = XmlBuffer(std::size_t(bytes.size()));
-        if (text.data())
-            std::memcpy(text.data(), bytes.data(), text.size());
-        else
-            loaded = Result::failure(QStringLiteral("There is not enough memory to read it."));
-    }
+    if (loaded && !copyOf(bytes, text))
+        loaded = Result::failure(QStringLiteral("There is not enough memory to read it."));
     if (!loaded) {
         reset();
         return loaded;
     }
-    return loadText(std::move(text), onTask);
+    const OriginalText original([bytes](XmlBuffer &again) {
+        return copyOf(bytes, again) && ConvertStoredEncodingToUtf8(again);
+    });
+    return loadText(std::move(text), onTask, original);
 }
 
-Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask)
+Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask, const OriginalText &original)
 {
     m_xml.reset();
     m_tasks.clear();
     m_firstUnusedId = 1;
     Result loaded = checkText(text);
-    // Owned by the tree once parsed; it names the line of a fault.
-    const char *parsedText = text.data();
     if (loaded)
-        loaded = parse(std::move(text));
+        loaded = parse(std::move(text), original);
     if (loaded)
-        loaded = validate(parsedText, onTask);
+        loaded = validate(original, onTask);
     if (!loaded)
         reset();
     return loaded;
@@ -146,37 +155,35 @@ Result ProjectDocument::checkText(XmlBuffer &text) const
 {
     if (Result converted = ConvertStoredEncodingToUtf8(text); !converted)
         return converted;
-    const qsizetype size = qsizetype(text.size());
-    const qsizetype invalid = FirstInvalidUtf8(text.data(), size);
-    if (invalid >= 0)
+    const TextFaults faults = FindTextFaults(text.data(), qsizetype(text.size()));
+    if (faults.invalidUtf8 >= 0)
         return Result::failure(QStringLiteral("It is not UTF-8 text: an invalid byte stands on line %1.")
-                                   .arg(LineOfOffset(text.data(), invalid)));
-    const qsizetype forbidden = FirstForbiddenCharacter(text.data(), size);
-    if (forbidden >= 0)
+                                   .arg(LineOfOffset(text.data(), faults.invalidUtf8)));
+    if (faults.forbidden >= 0)
         return Result::failure(QStringLiteral("It holds a character that XML does not allow, on line %1.")
-                                   .arg(LineOfOffset(text.data(), forbidden)));
+                                   .arg(LineOfOffset(text.data(), faults.forbidden)));
     return Result::success();
 }
 
-Result ProjectDocument::parse(XmlBuffer text)
+Result ProjectDocument::parse(XmlBuffer text, const OriginalText &original)
 {
     // The tree owns the text from here on and parses it in place.
     const std::size_t size = text.size();
-    const char *parsedText = text.data();
     const pugi::xml_parse_result parsed =
         m_xml.load_buffer_inplace_own(text.release(), size, pugi::parse_default, pugi::encoding_utf8);
     if (parsed)
         return Result::success();
     if (parsed.status == pugi::status_no_document_element)
         return Result::failure(QStringLiteral("It holds no XML element."));
-    return Result::failure(QStringLiteral("It is not a well-formed XML file: %1 (line %2).")
-                               .arg(QString::fromUtf8(parsed.description()))
-                               .arg(LineOfOffset(parsedText, parsed.offset)));
+    const QString fault = QString::fromUtf8(parsed.description());
+    const int line = original.LineOf(parsed.offset);
+    return Result::failure(line > 0 ? QStringLiteral("It is not a well-formed XML file: %1 (line %2).").arg(fault).arg(line)
+                                    : QStringLiteral("It is not a well-formed XML file: %1.").arg(fault));
 }
 
-Result ProjectDocument::validate(const char *parsedText, const TaskRowSink &onTask)
+Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink &onTask)
 {
-    ValidatedTree tree = ValidateProjectTree(m_xml, parsedText, onTask);
+    ValidatedTree tree = ValidateProjectTree(m_xml, original, onTask);
     if (!tree.result)
         return tree.result;
     m_tasks = std::move(tree.tasks);

@@ -109,10 +109,10 @@ private:
     friend class TaskElement;
     void reset();
     // The steps of a load: the text's characters, the XML, the format's rules.
-    Result loadText(XmlBuffer text, const TaskRowSink &onTask);
+    Result loadText(XmlBuffer text, const TaskRowSink &onTask, const OriginalText &original);
     Result checkText(XmlBuffer &text) const;
-    Result parse(XmlBuffer text);
-    Result validate(const char *parsedText, const TaskRowSink &onTask);
+    Result parse(XmlBuffer text, const OriginalText &original);
+    Result validate(const OriginalText &original, const TaskRowSink &onTask);
     void noteTaskId(pugi::xml_node node, const char *value);
     void noteDetached(pugi::xml_node node);
     std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;

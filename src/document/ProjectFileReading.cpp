@@ -1,6 +1,7 @@
 #include "document/ProjectFileReading.h"
 
 #include "document/ProjectFormat.h"
+#include "document/SideBySide.h"
 
 #include <QFile>
 
@@ -26,6 +27,45 @@ QString notRegularFile(mode_t mode)
     if (S_ISDIR(mode))
         return QStringLiteral("It is a folder, not a project file.");
     return QStringLiteral("It is not a regular file: a device, pipe or socket is never a project.");
+}
+
+struct ReadOutcome
+{
+    std::size_t got = 0;
+    int error = 0;
+};
+
+// Reads up to `size` bytes from `offset` on; fewer only at the file's end.
+ReadOutcome readRange(int fd, char *into, std::size_t offset, std::size_t size)
+{
+    ReadOutcome outcome;
+    while (outcome.got < size) {
+        const ssize_t n = ::pread(fd, into + outcome.got, size - outcome.got, off_t(offset + outcome.got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            outcome.error = errno;
+            break;
+        }
+        if (n == 0)
+            break; // the file shrank while it was read
+        outcome.got += std::size_t(n);
+    }
+    return outcome;
+}
+
+// The two halves at once, so that each half's fresh memory is first touched
+// by a thread of its own.
+ReadOutcome readInHalves(int fd, char *into, std::size_t size)
+{
+    const std::size_t half = size / 2;
+    ReadOutcome first, second;
+    RunSideBySide([&] { first = readRange(fd, into, 0, half); },
+                  [&] { second = readRange(fd, into + half, half, size - half); });
+    if (first.error || second.error)
+        return {0, first.error ? first.error : second.error};
+    // A file that shrank while it was read keeps what came without a gap.
+    return {first.got < half ? first.got : half + second.got, 0};
 }
 
 class FileDescriptor final
@@ -86,17 +126,12 @@ Result ReadProjectFile(const QString &path, XmlBuffer &text)
     XmlBuffer buffer{std::size_t(status.st_size)};
     if (!buffer.data())
         return Result::failure(notEnoughMemory());
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(file.fd(), buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Result::failure(qt_error_string(errno));
-        if (n == 0)
-            break; // the file shrank while it was read
-        got += std::size_t(n);
-    }
+    const ReadOutcome read = buffer.size() < std::size_t(SideBySideFromBytes)
+                                 ? readRange(file.fd(), buffer.data(), 0, buffer.size())
+                                 : readInHalves(file.fd(), buffer.data(), buffer.size());
+    if (read.error)
+        return Result::failure(qt_error_string(read.error));
+    const std::size_t got = read.got;
     if (got == 0)
         return CheckProjectSize(0);
     buffer.shrinkTo(got);

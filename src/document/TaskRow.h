@@ -18,4 +18,10 @@ struct TaskRow
     qint32 taskId;
     bool done;
 };
-using TaskRowSink = std::function<void(const TaskRow &)>;
+// Where a load hands its tasks: first told at most how many there are, so
+// that a list can make room for them at once, then given each in order.
+struct TaskRowSink
+{
+    std::function<void(std::size_t count)> expect;
+    std::function<void(const TaskRow &)> take;
+};

@@ -1,5 +1,7 @@
 #include "document/Utf8Checks.h"
 
+#include "document/SideBySide.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,10 +66,10 @@ qsizetype FirstInvalidUtf8(const char *data, qsizetype size)
 
 qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
 {
-    // memchr finds the few places worth a look at memory speed.
-    if (const void *nul = std::memchr(data, '\0', size_t(size)))
-        return static_cast<const char *>(nul) - data;
-    const char *end = data + size;
+    // memchr finds the few places worth a look at memory speed. A reference
+    // before the first NUL, if any, is the first fault.
+    const auto *nul = static_cast<const char *>(std::memchr(data, '\0', size_t(size)));
+    const char *end = nul ? nul : data + size;
     for (const char *amp = data; (amp = static_cast<const char *>(std::memchr(amp, '&', size_t(end - amp)))); ++amp) {
         const char *p = amp + 1;
         if (p >= end || *p != '#')
@@ -93,7 +95,37 @@ qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
         if (p > firstDigit && p < end && *p == ';' && (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
             return amp - data;
     }
-    return -1;
+    return nul ? nul - data : -1;
+}
+
+namespace {
+
+TextFaults faultsIn(const char *data, qsizetype size)
+{
+    return {FirstInvalidUtf8(data, size), FirstForbiddenCharacter(data, size)};
+}
+
+// The first fault of either part, as an offset in the whole text.
+qsizetype firstOf(qsizetype inFirst, qsizetype inSecond, qsizetype secondStart)
+{
+    return inFirst >= 0 ? inFirst : inSecond >= 0 ? secondStart + inSecond : -1;
+}
+
+} // namespace
+
+TextFaults FindTextFaults(const char *data, qsizetype size)
+{
+    // The halves meet at a '<', which no UTF-8 sequence and no character
+    // reference can hold, so each half is checked as a text of its own.
+    const qsizetype middle = size / 2;
+    const void *tag = size < SideBySideFromBytes ? nullptr : std::memchr(data + middle, '<', size_t(size - middle));
+    if (!tag)
+        return faultsIn(data, size);
+    const qsizetype split = static_cast<const char *>(tag) - data;
+    TextFaults first, second;
+    RunSideBySide([&] { first = faultsIn(data, split); },
+                  [&] { second = faultsIn(data + split, size - split); });
+    return {firstOf(first.invalidUtf8, second.invalidUtf8, split), firstOf(first.forbidden, second.forbidden, split)};
 }
 
 int LineOfOffset(const char *text, qsizetype offset)

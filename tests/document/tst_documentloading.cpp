@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFormat.h"
+#include "document/SideBySide.h"
 
 #include <QTest>
 
@@ -27,6 +28,8 @@ private slots:
     void reportsSeveralFaultsWithTheirLines();
     void readsStoredEncodings_data();
     void readsStoredEncodings();
+    void largeProjectsAreCheckedInHalvesAlike_data();
+    void largeProjectsAreCheckedInHalvesAlike();
 
 private:
     TestSupport::ProgramFolder m_program;
@@ -61,6 +64,15 @@ void TestDocumentLoading::refusesBrokenFiles_data()
     QTest::newRow("TaskID above 32 bits") << task("Done=\"0\" TaskID=\"2147483648\"") << "TaskID \"2147483648\"";
     QTest::newRow("TaskID fraction") << task("Done=\"0\" TaskID=\"7.5\"") << "TaskID \"7.5\"";
     QTest::newRow("TaskID repeated") << task("Done=\"0\" TaskID=\"01\"") << "TaskID 1 is given to more than one task";
+    // Lines are counted in the text as written, before the parser rewrote
+    // line break references, line breaks in values and ends of names.
+    QTest::newRow("line after rewritten values")
+        << QByteArray("<P NextTaskID=\"50\">\n<Task Description=\"a\" Details=\"x&#10;y&#13;&#10;z&#10;\" Done=\"0\" TaskID=\"1\"/>\n"
+                      "<Task\nDescription=\"two\nlines\" Details=\"\" Done=\"0\" TaskID=\"2\"/>\n<Task Done=\"0\"/>\n</P>")
+        << "Task 3 has no TaskID (line 6)";
+    QTest::newRow("malformed after rewritten values")
+        << QByteArray("<P NextTaskID=\"50\">\n<Task Details=\"x&#10;y&#10;z\" Done=\"0\" TaskID=\"1\">\n\n</P>")
+        << "not a well-formed XML file: Start-end tags mismatch (line 4)";
     QTest::newRow("no Done") << task("TaskID=\"2\"") << "Task 2 has no Done mark";
     QTest::newRow("Done not a number") << task("Done=\"yes\" TaskID=\"2\"") << "Done mark \"yes\"";
     QTest::newRow("attribute twice") << task("Done=\"0\" TaskID=\"2\" Done=\"1\"") << "attribute Done twice";
@@ -365,6 +377,124 @@ void TestDocumentLoading::readsStoredEncodings()
     QVERIFY2(reloaded, qPrintable(reloaded.message()));
     QCOMPARE(again.ToBytes(), saved);
     QCOMPARE(TestSupport::readFile(path), content);
+}
+
+
+// Enough tasks, and bytes, that a load reads, checks and walks the project
+// in two halves at once.
+static constexpr int LargeTaskCount = 50000;
+
+// Task n stands on line n + 2; every text holds characters outside ASCII.
+static QList<QByteArray> largeProjectLines()
+{
+    QList<QByteArray> lines{"<?xml version=\"1.0\"?>",
+                            "<TaskmereProject NextTaskID=\"" + QByteArray::number(LargeTaskCount + 1)
+                                + "\" ProjectName=\"Großprojekt\">"};
+    for (int id = 1; id <= LargeTaskCount; ++id) {
+        const QByteArray number = QByteArray::number(id);
+        lines.append("\t<Task Description=\"Beet " + number + " umgraben 🌱 種をまく\" Details=\"Erst jäten&#13;&#10;dann säen\" Done=\""
+                     + (id % 3 ? "0" : "1") + "\" TaskID=\"" + number + "\" />");
+    }
+    lines.append("</TaskmereProject>");
+    return lines;
+}
+
+static QByteArray joined(const QList<QByteArray> &lines)
+{
+    return lines.join('\n') + '\n';
+}
+
+// The 1-based line that holds the middle byte, where the halves meet.
+static int middleLine(const QList<QByteArray> &lines)
+{
+    const qsizetype middle = joined(lines).size() / 2;
+    qsizetype offset = 0;
+    for (int line = 0; line < lines.size(); ++line) {
+        offset += lines[line].size() + 1;
+        if (offset > middle)
+            return line + 1;
+    }
+    return int(lines.size());
+}
+
+static QByteArray withTaskLine(QList<QByteArray> lines, int task, const QByteArray &from, const QByteArray &to)
+{
+    lines[task + 1].replace(from, to);
+    return joined(lines);
+}
+
+void TestDocumentLoading::largeProjectsAreCheckedInHalvesAlike_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QList<QByteArray> lines = largeProjectLines();
+    QVERIFY(joined(lines).size() > SideBySideFromBytes && LargeTaskCount >= 2 * int(SideBySideFromTasks));
+    const int middle = middleLine(lines);
+
+    QTest::newRow("sound") << joined(lines) << QString();
+    QTest::newRow("byte that is not UTF-8, early") << withTaskLine(lines, 100, "umgraben", "umgr\xFF" "aben")
+                                                   << "an invalid byte stands on line 102.";
+    QTest::newRow("byte that is not UTF-8, late") << withTaskLine(lines, 45000, "umgraben", "umgr\xC3" "aben")
+                                                  << "an invalid byte stands on line 45002.";
+    QTest::newRow("reference to NUL last before the middle's tag")
+        << withTaskLine(lines, middle - 2, " />", " />&#0;") << QStringLiteral("does not allow, on line %1.").arg(middle);
+    // Valid UTF-8 up to the tag where the halves meet: only the format refuses it.
+    QTest::newRow("four-byte character last before the middle's tag")
+        << withTaskLine(lines, middle - 2, " />", " />🌱") << "holds text outside its tasks";
+    QList<QByteArray> twoFaults = lines;
+    twoFaults[45001].replace("umgraben", QByteArray("umgr\0aben", 9));
+    twoFaults[101].replace("umgraben", "umgr&#xD800;aben");
+    QTest::newRow("NUL late, reference to a surrogate early") << joined(twoFaults) << "does not allow, on line 102.";
+    QList<QByteArray> taskFaults = lines;
+    taskFaults[11].replace("Done=\"0\"", "Done=\"yes\"");
+    taskFaults[45001].replace(" TaskID=\"45000\"", "");
+    QTest::newRow("task faults in both halves, in file order")
+        << joined(taskFaults)
+        << "Task 10 has the Done mark \"yes\", which is not a whole number (line 12)\nTask 45000 has no TaskID (line 45002)";
+    QList<QByteArray> swapped = lines;
+    swapped[25001].replace("TaskID=\"25000\"", "TaskID=\"25001\"");
+    swapped[25002].replace("TaskID=\"25001\"", "TaskID=\"25000\"");
+    QTest::newRow("ids out of order where the halves of the tasks meet") << joined(swapped) << QString();
+    QTest::newRow("id given twice, once in each half") << withTaskLine(lines, 40000, "TaskID=\"40000\"", "TaskID=\"7\"")
+                                                       << "The TaskID 7 is given to more than one task";
+}
+
+void TestDocumentLoading::largeProjectsAreCheckedInHalvesAlike()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = ProjectsFolder() + QStringLiteral("Großprojekt.tlx");
+    QVERIFY(TestSupport::writeFile(path, content));
+
+    std::size_t announced = 0;
+    QList<QByteArray> listed;
+    const auto list = [](QList<QByteArray> &rows) {
+        return [&rows](const TaskRow &row) {
+            rows.append(QByteArray::number(row.taskId) + (row.done ? " done " : " open ") + row.description);
+        };
+    };
+    ProjectDocument document;
+    const Result loaded = document.LoadFromFile(path, {[&](std::size_t count) { announced = count; }, list(listed)});
+    if (!reason.isEmpty()) {
+        QVERIFY(!loaded);
+        QVERIFY2(loaded.message().contains(reason), qPrintable(loaded.message()));
+        QCOMPARE(document.ChildCount(), 0);
+        return;
+    }
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    QCOMPARE(document.TaskIndexProblem(), QString());
+    QCOMPARE(document.ChildCount(), LargeTaskCount);
+    QVERIFY(announced >= std::size_t(LargeTaskCount));
+    // The list was given every task once, in file order, as the document holds them.
+    QList<QByteArray> held;
+    document.VisitTaskRows(list(held));
+    QCOMPARE(listed, held);
+    QCOMPARE(listed.first(), QByteArray("1 open Beet 1 umgraben 🌱 種をまく"));
+    for (const qint32 id : {1, 24999, 25000, 25001, LargeTaskCount}) {
+        const TaskElement task = document.FindTask(id);
+        QVERIFY2(!task.isNull() && task.AttributeValue(ProjectFormat::TaskID) == QString::number(id), qPrintable(QString::number(id)));
+    }
+    QCOMPARE(document.ToBytes(), content);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLoading)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "document/ProjectFormat.h"
+#include "document/SideBySide.h"
 #include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
@@ -32,6 +33,22 @@ const QByteArray Obstgarten = R"(<?xml version="1.0"?>
 	<Task Description="Wasser" Details="" Done="0" TaskID="8" />
 </TaskmereProject>
 )";
+
+// Written as the program writes, with enough tasks that removing every other
+// one is a step the document and the list take back side by side; every
+// seventh task keeps an attribute of its own.
+QByteArray largeProject(int count)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<TaskmereProject NextTaskID=\"" + QByteArray::number(count + 1)
+                      + "\" ProjectName=\"Großer Garten\">\n";
+    for (int id = 1; id <= count; ++id) {
+        const QByteArray number = QByteArray::number(id);
+        const QByteArray own = id % 7 ? "" : " Farbe=\"grün\"";
+        text += "\t<Task Description=\"Beet " + number + " — säen 🌱\"" + own + " Details=\"Reihe&#13;&#10;" + number
+                + "\" Done=\"" + (id % 3 ? "0" : "1") + "\" TaskID=\"" + number + "\" />\n";
+    }
+    return text + "</TaskmereProject>\n";
+}
 
 enum class Change { TickBySpace, ClearByMouse, Add, Edit, RemoveThree, RemoveOne };
 
@@ -74,6 +91,7 @@ private slots:
     void starFollowsTheSavedState_data();
     void starFollowsTheSavedState();
     void openStartsANewHistory();
+    void largeRemovalComesBackExactly();
 
 private:
     frmProject *openObstgarten();
@@ -116,10 +134,10 @@ QStringList TestUndo::rowsOf(frmProject *window) const
     QStringList rows;
     const ListControl &list = *window->lstProjects;
     for (int row = 0; row < list.RowCount(); ++row)
-        rows.append(QStringLiteral("%1 %2 %3%4")
-                        .arg(list.CellCheck(row, 1))
-                        .arg(list.RowData(row))
-                        .arg(list.CellText(row, 2), list.RowSelected(row) ? QStringLiteral(" [selected]") : QString()));
+        rows.append(QStringLiteral("%1 %2 %3").arg(list.CellCheck(row, 1)).arg(list.RowData(row)).arg(list.CellText(row, 2)));
+    // One sweep over the selection, which may hold thousands of ranges.
+    for (const int row : list.SelectedRows())
+        rows[row] += QStringLiteral(" [selected]");
     return rows;
 }
 
@@ -375,6 +393,50 @@ void TestUndo::openStartsANewHistory()
     QCOMPARE(window->ProjectFileName, other);
     QCOMPARE(window->lstProjects->RowCount(), 5);
     QVERIFY(!actionNamed(window, "&Undo")->isEnabled());
+}
+
+void TestUndo::largeRemovalComesBackExactly()
+{
+    const int count = 2 * int(SideBySideFromTasks) + 3;
+    const QByteArray original = largeProject(count);
+    QVERIFY(TestSupport::writeFile(m_path, original));
+    frmProject *window = openObstgarten();
+    QTableView *table = view(window);
+    const QStringList rowsBefore = unmarked(rowsOf(window));
+    std::vector<int> chosen;
+    QItemSelection selection;
+    for (int row = 0; row < count; row += 2) {
+        chosen.push_back(row);
+        selection.select(table->model()->index(row, 0), table->model()->index(row, 1));
+    }
+    table->selectionModel()->setCurrentIndex(table->model()->index(0, 1), QItemSelectionModel::NoUpdate);
+    table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+        press(window, QKeySequence(Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(answerer.titles(), QStringList{"Remove Task(s)?"});
+    }
+    const QByteArray removed = window->XMLProject->ToBytes();
+    QCOMPARE(window->lstProjects->RowCount(), count - int(chosen.size()));
+    QCOMPARE(this->undoText(window), QStringLiteral("&Undo Remove %1 Tasks").arg(chosen.size()));
+
+    for (int round = 0; round < 2; ++round) {
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(window->XMLProject->ToBytes(), original);
+        QCOMPARE(window->XMLProject->TaskIndexProblem(), QString());
+        // The restored rows come back in their places, selected, and only they.
+        QCOMPARE(unmarked(rowsOf(window)), rowsBefore);
+        QCOMPARE(window->lstProjects->SelectedRows(), chosen);
+        QCOMPARE(window->ProgressText(), QStringLiteral("Obstgarten Progress (%1/%2 - 33%)").arg(count / 3).arg(count));
+
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(window->XMLProject->ToBytes(), removed);
+        QCOMPARE(window->XMLProject->TaskIndexProblem(), QString());
+        QCOMPARE(window->lstProjects->RowCount(), count - int(chosen.size()));
+    }
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(TestSupport::readFile(m_path), original);
 }
 
 QTEST_MAIN(TestUndo)

@@ -62,6 +62,11 @@ void ListControl::Clear()
     m_model->clear();
 }
 
+void ListControl::ReserveRows(std::size_t count)
+{
+    m_model->reserveRows(count);
+}
+
 int ListControl::AddRow(const QString &rowText)
 {
     const QByteArray utf8 = rowText.toUtf8();

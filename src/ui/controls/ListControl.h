@@ -34,6 +34,8 @@ public:
     void Clear();
     // The column texts joined by "|", column 1 first; a "|" inside the last
     // column's text stays part of that text. Gives the new row's index.
+    // Makes room for this many rows in all, so adding them moves nothing.
+    void ReserveRows(std::size_t count);
     int AddRow(const QString &rowText);
     int AddRow(QUtf8StringView rowText);
     // A row from its parts, as AddRow, SetCellCheck and SetRowData would

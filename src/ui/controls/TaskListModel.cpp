@@ -117,6 +117,15 @@ int TaskListModel::appendRow(QUtf8StringView text, int check, qint32 data)
     return row;
 }
 
+void TaskListModel::reserveRows(std::size_t count)
+{
+    // Room that is never written to costs no memory, so the estimate of
+    // the text may be generous.
+    constexpr std::size_t TypicalTextBytes = 32;
+    m_rows.reserve(count);
+    m_text.reserve(count * TypicalTextBytes);
+}
+
 void TaskListModel::clear()
 {
     if (notifyingEachChange())
@@ -207,9 +216,6 @@ void TaskListModel::endBulkLoad()
 {
     if (--m_bulkLoadDepth > 0)
         return;
-    // A loaded list rarely grows much: give back what the growth left over.
-    m_rows.shrink_to_fit();
-    m_text.shrink_to_fit();
     endResetModel();
 }
 

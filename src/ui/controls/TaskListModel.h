@@ -42,6 +42,8 @@ public:
     // A row from its parts: the text column's text, its check state (only 1
     // ticks) and its data. Gives the new row's index.
     int appendRow(QUtf8StringView text, int check, qint32 data);
+    // Room for this many rows in all, and for texts of a typical length.
+    void reserveRows(std::size_t count);
     void clear();
     void eraseRow(int row);
     // One pass over the rows and a single reset, however many rows go.

@@ -1,5 +1,6 @@
 #include "ui/project/TaskChanges.h"
 
+#include "document/SideBySide.h"
 #include "ui/controls/ListControl.h"
 #include "ui/project/frmProject.h"
 
@@ -87,14 +88,16 @@ RemoveTasksChange::RemoveTasksChange(frmProject &project, SavedTasks removed)
 {
 }
 
+// The list never reads the document while it changes, nor the other way
+// round, so a large step changes both at once.
 void RemoveTasksChange::takeBack()
 {
-    m_project.XMLProject->PutBackTasks(m_removed);
-    m_project.lstProjects->RestoreRows(placedRows(m_removed));
+    RunSideBySide([this] { m_project.lstProjects->RestoreRows(placedRows(m_removed)); },
+                  [this] { m_project.XMLProject->PutBackTasks(m_removed); }, m_removed.Count() >= SideBySideFromTasks);
 }
 
 void RemoveTasksChange::makeAgain()
 {
-    m_project.XMLProject->TakeTasks(m_removed.TaskIds());
-    m_project.lstProjects->RemoveRows(m_removed.Places());
+    RunSideBySide([this] { m_project.lstProjects->RemoveRows(m_removed.Places()); },
+                  [this] { m_project.XMLProject->TakeTasks(m_removed.TaskIds()); }, m_removed.Count() >= SideBySideFromTasks);
 }

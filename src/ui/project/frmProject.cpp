@@ -140,7 +140,8 @@ bool frmProject::LoadProject()
         const auto addRow = [&](const TaskRow &task) {
             lstProjects->AddRow(QUtf8StringView(task.description), task.done ? 1 : 0, task.taskId);
         };
-        loaded = document->LoadFromFile(ProjectFileName, addRow);
+        const auto makeRoom = [&](std::size_t count) { lstProjects->ReserveRows(count); };
+        loaded = document->LoadFromFile(ProjectFileName, {makeRoom, addRow});
         if (!loaded) {
             // Back to mirroring the project that stays open, if any.
             lstProjects->Clear();
