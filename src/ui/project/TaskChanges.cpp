@@ -69,7 +69,7 @@ AddTaskChange::AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoo
 void AddTaskChange::takeBack()
 {
     // The id stays given out: the document never hands it out again.
-    m_project.XMLProject->TakeTasks(m_task.TaskIds());
+    m_project.XMLProject->RemoveTasks(m_task.TaskIds());
     m_project.XMLProject->PutBackRoot(m_rootBefore);
     m_project.lstProjects->RemoveRows(m_task.Places());
 }
@@ -99,5 +99,5 @@ void RemoveTasksChange::takeBack()
 void RemoveTasksChange::makeAgain()
 {
     RunSideBySide([this] { m_project.lstProjects->RemoveRows(m_removed.Places()); },
-                  [this] { m_project.XMLProject->TakeTasks(m_removed.TaskIds()); }, m_removed.Count() >= SideBySideFromTasks);
+                  [this] { m_project.XMLProject->RemoveTasks(m_removed.TaskIds()); }, m_removed.Count() >= SideBySideFromTasks);
 }
