@@ -41,10 +41,8 @@ public:
     QString text(const OriginalText &original) const
     {
         QStringList lines;
-        for (const Fault &fault : m_first) {
-            const int line = original.LineOf(fault.offset);
-            lines.append(line > 0 ? QStringLiteral("%1 (line %2)").arg(fault.what).arg(line) : fault.what);
-        }
+        for (const Fault &fault : m_first)
+            lines.append(original.WithLine(fault.what, fault.offset));
         QString message = lines.join(QLatin1Char('\n'));
         if (m_count > qsizetype(m_first.size()))
             message += QStringLiteral("\n... and %1 more problems.").arg(m_count - qsizetype(m_first.size()));

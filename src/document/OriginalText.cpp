@@ -12,3 +12,9 @@ int OriginalText::LineOf(qsizetype offset) const
         return 0;
     return LineOfOffset(m_text->data(), offset);
 }
+
+QString OriginalText::WithLine(const QString &what, qsizetype offset) const
+{
+    const int line = LineOf(offset);
+    return line > 0 ? QStringLiteral("%1 (line %2)").arg(what).arg(line) : what;
+}

@@ -2,6 +2,7 @@
 
 #include "document/XmlBuffer.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
@@ -18,11 +19,15 @@ public:
     using Remake = std::function<bool(XmlBuffer &text)>;
     explicit OriginalText(Remake remake) : m_remake(std::move(remake)) {}
 
-    // The 1-based line, or 0 when the text could not be made again (as when
-    // the file went away meanwhile). Not for two threads at once.
-    int LineOf(qsizetype offset) const;
+    // "what (line N)" for the line that holds the offset, or `what` alone
+    // when the text could not be made again (as when the file went away
+    // meanwhile). Not for two threads at once.
+    QString WithLine(const QString &what, qsizetype offset) const;
 
 private:
+    // The 1-based line, or 0 when it is not known.
+    int LineOf(qsizetype offset) const;
+
     Remake m_remake;
     mutable std::optional<XmlBuffer> m_text;
 };

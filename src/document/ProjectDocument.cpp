@@ -175,10 +175,8 @@ Result ProjectDocument::parse(XmlBuffer text, const OriginalText &original)
         return Result::success();
     if (parsed.status == pugi::status_no_document_element)
         return Result::failure(QStringLiteral("It holds no XML element."));
-    const QString fault = QString::fromUtf8(parsed.description());
-    const int line = original.LineOf(parsed.offset);
-    return Result::failure(line > 0 ? QStringLiteral("It is not a well-formed XML file: %1 (line %2).").arg(fault).arg(line)
-                                    : QStringLiteral("It is not a well-formed XML file: %1.").arg(fault));
+    const QString fault = QStringLiteral("It is not a well-formed XML file: %1").arg(QString::fromUtf8(parsed.description()));
+    return Result::failure(original.WithLine(fault, parsed.offset) + QLatin1Char('.'));
 }
 
 Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink &onTask)

@@ -54,14 +54,15 @@ ReadOutcome readRange(int fd, char *into, std::size_t offset, std::size_t size)
     return outcome;
 }
 
-// The two halves at once, so that each half's fresh memory is first touched
-// by a thread of its own.
+// The whole file in two halves, at once for a large file, so that each
+// half's fresh memory is first touched by a thread of its own.
 ReadOutcome readInHalves(int fd, char *into, std::size_t size)
 {
     const std::size_t half = size / 2;
     ReadOutcome first, second;
     RunSideBySide([&] { first = readRange(fd, into, 0, half); },
-                  [&] { second = readRange(fd, into + half, half, size - half); });
+                  [&] { second = readRange(fd, into + half, half, size - half); },
+                  size >= std::size_t(SideBySideFromBytes));
     if (first.error || second.error)
         return {0, first.error ? first.error : second.error};
     // A file that shrank while it was read keeps what came without a gap.
@@ -126,15 +127,12 @@ Result ReadProjectFile(const QString &path, XmlBuffer &text)
     XmlBuffer buffer{std::size_t(status.st_size)};
     if (!buffer.data())
         return Result::failure(notEnoughMemory());
-    const ReadOutcome read = buffer.size() < std::size_t(SideBySideFromBytes)
-                                 ? readRange(file.fd(), buffer.data(), 0, buffer.size())
-                                 : readInHalves(file.fd(), buffer.data(), buffer.size());
+    const ReadOutcome read = readInHalves(file.fd(), buffer.data(), buffer.size());
     if (read.error)
         return Result::failure(qt_error_string(read.error));
-    const std::size_t got = read.got;
-    if (got == 0)
+    if (read.got == 0)
         return CheckProjectSize(0);
-    buffer.shrinkTo(got);
+    buffer.shrinkTo(read.got);
     text = std::move(buffer);
     return Result::success();
 }
