@@ -38,5 +38,7 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
     const bool titled = !groupBox || groupBox->isCheckable() || !groupBox->title().isEmpty();
     const int topMargin = FusionGroupBoxTopMargin
         + (titled ? std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) : 0);
-    qDrawBorderPixmap(painter, option->rect.adjusted(0, topMargin, 0, 0), QMargins(6, 6, 6, 6), m_groupBoxFrame);
+    const QMargins corners(6, 6, 6, 6);
+    qDrawBorderPixmap(painter, option->rect.adjusted(0, topMargin, 0, 0), corners, m_groupBoxFrame,
+                      m_groupBoxFrame.rect(), corners, QTileRules(Qt::RepeatTile));
 }
