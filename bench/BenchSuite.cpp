@@ -27,7 +27,8 @@ constexpr int SlowRuns = 7; // window-per-run figures at the largest size
 constexpr int Ticks = 201;
 constexpr int Adds = 21;
 constexpr int MemoryRuns = 3;
-constexpr int StartupRuns = 11;
+// Launches are brief and the machine's noise is not: more of them steady the medians.
+constexpr int StartupRuns = 31;
 constexpr int FloodRuns = 3;
 constexpr int HugeValueRuns = 3;
 
@@ -175,6 +176,7 @@ void measureStartup(Figures &figures, const QString &folder)
         ProcessMeasures::CopyIntoOwnFolder(QDir(binFolder).filePath(QStringLiteral("taskmere")), folder + QStringLiteral("/taskmere"));
     const QString bare =
         ProcessMeasures::CopyIntoOwnFolder(QDir(binFolder).filePath(QStringLiteral("bare-window")), folder + QStringLiteral("/bare"));
+    const ProcessMeasures::OnOneProcessor onOneProcessor;
     // One start each first, so both find the shared libraries in the page cache.
     ProcessMeasures::StartupMs(taskmere);
     ProcessMeasures::StartupMs(bare);
@@ -241,10 +243,12 @@ Figures RunBenchSuite(const std::vector<int> &taskCounts)
     const QString emptyPath = WriteGeneratedProject(folder.path(), 0);
 
     Figures figures;
+    // First, while the machine is quiet: after the steps below, the system is
+    // still writing their large files back to disk for seconds.
+    measureStartup(figures, folder.path());
     for (const int tasks : taskCounts)
         figures.sizes.push_back(measureSize(tasks, folder.path(), emptyPath));
     measureFlood(figures, folder.path());
-    measureStartup(figures, folder.path());
     figures.hugeInLines = measureHugeValues(emptyPath, 100);
     figures.hugeOneLine = measureHugeValues(emptyPath, 20 * 1024 * 1024);
     return figures;

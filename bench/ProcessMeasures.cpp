@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 namespace ProcessMeasures {
 
 namespace {
@@ -42,6 +46,39 @@ QString CopyIntoOwnFolder(const QString &program, const QString &folder)
         FailBench(QStringLiteral("could not copy %1 to %2").arg(program, folder));
     return copy;
 }
+
+#ifdef Q_OS_LINUX
+OnOneProcessor::OnOneProcessor()
+{
+    cpu_set_t allowed;
+    const int current = sched_getcpu();
+    if (current < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            m_before.push_back(cpu);
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(current, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        m_before.clear();
+}
+
+OnOneProcessor::~OnOneProcessor()
+{
+    if (m_before.empty())
+        return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    for (const int cpu : m_before)
+        CPU_SET(cpu, &allowed);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+}
+#else
+OnOneProcessor::OnOneProcessor() = default;
+OnOneProcessor::~OnOneProcessor() = default;
+#endif
 
 double StartupMs(const QString &program)
 {
