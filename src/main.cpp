@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -51,9 +52,8 @@ int refuseToStart(QApplication &app, const QString &problem)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The program from start to the end of its application object.
+int runProgram(int argc, char *argv[])
 {
     if (noDisplayToShowOn()) {
         std::fprintf(stderr,
@@ -78,4 +78,17 @@ int main(int argc, char *argv[])
     if (!Main())
         return 1;
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int status = runProgram(argc, argv);
+    // All the user can see ended with the application object: the windows,
+    // the clipboard handed over to the desktop. The system frees the rest at
+    // once; the libraries' own clean-up at exit took about a millisecond and
+    // changed nothing on disk or on screen.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
