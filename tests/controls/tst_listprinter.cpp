@@ -1,7 +1,7 @@
 #include "WindowSupport.h"
 #include "ui/controls/ListControl.h"
+#include "ui/controls/Printing.h"
 
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,10 +33,7 @@ QString pdfText(const QString &pdfPath)
 QString printedText(const ListControl &list, const QTemporaryDir &folder)
 {
     const QString path = folder.filePath(QStringLiteral("list.pdf"));
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    const Result printed = list.PrintList(printer);
+    const Result printed = list.PrintList({QString(), path});
     if (!printed) {
         qWarning("%s", qPrintable(printed.message()));
         return {};
@@ -56,6 +53,7 @@ private slots:
     void everyRowInOrderUnderTheTitlesOfEachPage();
     void longTextsWrapWithoutLoss();
     void failureNamesTheOutputFile();
+    void missingModuleIsNamedAndNothingIsPrinted();
 
 private:
     QTemporaryDir m_folder;
@@ -124,15 +122,36 @@ void TestListPrinter::longTextsWrapWithoutLoss()
 void TestListPrinter::failureNamesTheOutputFile()
 {
     const QString path = m_folder.filePath(QStringLiteral("no such folder/list.pdf"));
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
     ListControl list(Kind::Tasks, QString());
     list.AddRow(QStringLiteral("|Prune"));
 
-    const Result printed = list.PrintList(printer);
+    const Result printed = list.PrintList({QString(), path});
     QVERIFY(!printed.ok());
     QVERIFY2(printed.message().contains(path), qPrintable(printed.message()));
+}
+
+// The printing module is a file of its own in the program's folder; an install
+// that lost it says so, and prints nothing anywhere.
+void TestListPrinter::missingModuleIsNamedAndNothingIsPrinted()
+{
+    const QTemporaryDir elsewhere;
+    Printing::useModuleFolderForTesting(elsewhere.path());
+    ListControl list(Kind::Tasks, QString());
+    list.AddRow(QStringLiteral("|Prune"));
+    const QString path = m_folder.filePath(QStringLiteral("unprinted.pdf"));
+
+    const Result ready = Printing::available();
+    const Result printed = list.PrintList({QString(), path});
+    const QString defaultPrinter = Printing::defaultPrinterName();
+    Printing::useModuleFolderForTesting(QString());
+
+    QVERIFY(!ready.ok());
+    QVERIFY2(ready.message().contains(elsewhere.path()) && ready.message().contains(QLatin1String("Reinstalling")),
+             qPrintable(ready.message()));
+    QCOMPARE(printed.message(), ready.message());
+    QVERIFY(defaultPrinter.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY2(Printing::available().ok(), "the module in the test's folder is loaded again");
 }
 
 QTEST_MAIN(TestListPrinter)

@@ -3,6 +3,7 @@
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
 #include "ui/controls/ListControl.h"
+#include "ui/controls/Printing.h"
 #include "ui/controls/Prompts.h"
 #include "ui/project/frmProject.h"
 
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTableView>
+
+#include <memory>
 
 namespace F = ProjectFormat;
 
@@ -29,6 +32,7 @@ private slots:
     void removedHighestIdIsNotGivenAgain();
     void printHoldsTitlesAndEveryRow();
     void printCancelledChangesNothing();
+    void printWithoutItsModuleSaysWhyAndAsksNothing();
 
 private:
     frmProject *openProject(const QString &name, int tasks);
@@ -51,6 +55,21 @@ void TestRemovePrint::cleanup()
     m_program.reset();
     QCOMPARE(unanswered, QStringList());
 }
+
+namespace {
+
+// Answers every file dialog the program asks with Cancel, and counts them.
+std::shared_ptr<int> cancelFileDialogs()
+{
+    auto asked = std::make_shared<int>(0);
+    Prompts::answerFileDialogsWith([asked](const Prompts::FileRequest &) {
+        ++*asked;
+        return QString();
+    });
+    return asked;
+}
+
+} // namespace
 
 // A project of numbered tasks "Task 1".."Task n"; every third is done.
 frmProject *TestRemovePrint::openProject(const QString &name, int tasks)
@@ -220,16 +239,29 @@ void TestRemovePrint::printHoldsTitlesAndEveryRow()
 void TestRemovePrint::printCancelledChangesNothing()
 {
     frmProject *window = openProject(QStringLiteral("Plan"), 3);
-    int asked = 0;
-    Prompts::answerFileDialogsWith([&asked](const Prompts::FileRequest &) {
-        ++asked;
-        return QString();
-    });
+    const std::shared_ptr<int> asked = cancelFileDialogs();
     WindowSupport::MessageBoxAnswerer answerer;
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
-    QCOMPARE(asked, 1);
+    QCOMPARE(*asked, 1);
     QVERIFY(answerer.shown().isEmpty());
     QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files), QStringList{"Plan.tlx"});
+}
+
+void TestRemovePrint::printWithoutItsModuleSaysWhyAndAsksNothing()
+{
+    frmProject *window = openProject(QStringLiteral("Ремонт"), 3);
+    const QTemporaryDir emptyFolder;
+    Printing::useModuleFolderForTesting(emptyFolder.path());
+    const std::shared_ptr<int> asked = cancelFileDialogs();
+    WindowSupport::MessageBoxAnswerer answerer;
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    Printing::useModuleFolderForTesting(QString());
+
+    QCOMPARE(*asked, 0);
+    QCOMPARE(answerer.titles(), QStringList{"Task List Not Printed"});
+    QCOMPARE(answerer.shown().constFirst().icon, QMessageBox::Warning);
+    QVERIFY2(answerer.shown().constFirst().text.contains(emptyFolder.path()), qPrintable(answerer.shown().constFirst().text));
+    QVERIFY(!window->IsProjectDirty());
 }
 
 QTEST_MAIN(TestRemovePrint)

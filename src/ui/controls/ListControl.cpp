@@ -1,6 +1,7 @@
 #include "ui/controls/ListControl.h"
 
 #include "ui/controls/ListPrinter.h"
+#include "ui/controls/Printing.h"
 #include "ui/controls/ListView.h"
 #include "ui/controls/TaskListModel.h"
 
@@ -269,9 +270,9 @@ void ListControl::SetPrintSubTitle(const QString &subTitle)
     m_printSubTitle = subTitle;
 }
 
-Result ListControl::PrintList(QPrinter &printer) const
+Result ListControl::PrintList(const PrintModule::Destination &destination) const
 {
-    return ListPrinter(*m_model, m_printTitle, m_printSubTitle).print(printer);
+    return Printing::print(ListPrinter(*m_model, m_printTitle, m_printSubTitle), destination);
 }
 
 ListControl::BulkLoad::BulkLoad(ListControl &list)

@@ -2,6 +2,7 @@
 
 #include "shell/Result.h"
 #include "ui/controls/PlacedRow.h"
+#include "ui/controls/PrintModule.h"
 
 #include <QString>
 #include <QUtf8StringView>
@@ -9,7 +10,6 @@
 #include <span>
 #include <vector>
 
-class QPrinter;
 class TaskListModel;
 class ListView;
 
@@ -82,7 +82,7 @@ public:
     void SetPrintTitle(const QString &title);
     void SetPrintSubTitle(const QString &subTitle);
     // Prints the two title lines and the rows, paginated, black on white.
-    Result PrintList(QPrinter &printer) const;
+    Result PrintList(const PrintModule::Destination &destination) const;
 
     // Adds many rows with one notification to the view instead of one per row.
     class BulkLoad final

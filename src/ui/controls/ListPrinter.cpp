@@ -2,10 +2,9 @@
 
 #include "ui/controls/TaskListModel.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QTextLayout>
 
 #include <limits>
@@ -14,21 +13,12 @@ namespace {
 
 enum class CheckMark { None, Clear, Ticked };
 
-QString destinationName(const QPrinter &printer)
-{
-    if (!printer.outputFileName().isEmpty())
-        return printer.outputFileName();
-    if (!printer.printerName().isEmpty())
-        return printer.printerName();
-    return QCoreApplication::translate("ListPrinter", "the default printer");
-}
-
 // Writes wrapped lines down the page and turns to a new page, headed by the
 // two title lines, whenever the next line would cross the bottom.
 class PageWriter final
 {
 public:
-    PageWriter(QPainter &painter, QPrinter &printer, const QString &title, const QString &subTitle)
+    PageWriter(QPainter &painter, QPagedPaintDevice &printer, const QString &title, const QString &subTitle)
         : m_painter(painter)
         , m_printer(printer)
         , m_area(0, 0, printer.width(), printer.height())
@@ -119,7 +109,7 @@ private:
     }
 
     QPainter &m_painter;
-    QPrinter &m_printer;
+    QPagedPaintDevice &m_printer;
     const QRectF m_area;
     const QString &m_title;
     const QString &m_subTitle;
@@ -140,15 +130,13 @@ ListPrinter::ListPrinter(const TaskListModel &rows, const QString &title, const 
 {
 }
 
-Result ListPrinter::print(QPrinter &printer) const
+PrintModule::Pages::Outcome ListPrinter::paint(QPagedPaintDevice &printer) const
 {
     // Paper margins of our own: a PDF printer's default ones are a mere 10 points.
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&printer))
-        return Result::failure(
-            QCoreApplication::translate("ListPrinter", "Could not start printing to %1.")
-                .arg(destinationName(printer)));
+        return Outcome::NotStarted;
 
     PageWriter writer(painter, printer, m_title, m_subTitle);
     for (int row = 0; row < m_rows.rowCount(); ++row) {
@@ -157,9 +145,5 @@ Result ListPrinter::print(QPrinter &printer) const
                                                         : CheckMark::Clear;
         writer.writeRow(m_rows.text(row), mark);
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return Result::failure(
-            QCoreApplication::translate("ListPrinter", "Printing to %1 failed.")
-                .arg(destinationName(printer)));
-    return Result::success();
+    return painter.end() ? Outcome::Painted : Outcome::NotFinished;
 }

@@ -1,22 +1,21 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "ui/controls/PrintModule.h"
 
 #include <QString>
 
-class QPrinter;
 class TaskListModel;
 
 // Prints a list's rows under a title and a sub-title: a drawn check box
 // before each row that has one, long texts wrapped, new pages as needed with
 // the two title lines at the top of each. Black on white whatever the screen
 // colours are, within 15 mm margins that it sets on the printer.
-class ListPrinter final
+class ListPrinter final : public PrintModule::Pages
 {
 public:
     ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle);
 
-    Result print(QPrinter &printer) const;
+    Outcome paint(QPagedPaintDevice &printer) const override;
 
 private:
     const TaskListModel &m_rows;

@@ -1,12 +1,12 @@
 #include "ui/controls/Prompts.h"
 
 #include "shell/SavePath.h"
+#include "ui/controls/Printing.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrinterInfo>
 
 namespace Prompts {
 
@@ -85,8 +85,7 @@ QString defaultPrinterName()
 {
     if (fileAnswer())
         return QString();
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    return printer.isNull() ? QString() : printer.printerName();
+    return Printing::defaultPrinterName();
 }
 
 } // namespace Prompts

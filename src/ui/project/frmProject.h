@@ -12,7 +12,6 @@ class ProgressPanel;
 class QAction;
 class QPushButton;
 class QFrame;
-class QPrinter;
 class QUndoStack;
 
 // The project window: one open project's tasks, its progress line and bar,
