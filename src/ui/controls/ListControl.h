@@ -81,7 +81,8 @@ public:
 
     void SetPrintTitle(const QString &title);
     void SetPrintSubTitle(const QString &subTitle);
-    // Prints the two title lines and the rows, paginated, black on white.
+    // Prints the two title lines and the rows, paginated, black on white,
+    // through the printing module (see Printing.h).
     Result PrintList(const PrintModule::Destination &destination) const;
 
     // Adds many rows with one notification to the view instead of one per row.

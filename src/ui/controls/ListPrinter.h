@@ -6,10 +6,11 @@
 
 class TaskListModel;
 
-// Prints a list's rows under a title and a sub-title: a drawn check box
-// before each row that has one, long texts wrapped, new pages as needed with
-// the two title lines at the top of each. Black on white whatever the screen
-// colours are, within 15 mm margins that it sets on the printer.
+// Paints a list's rows onto the pages of a printer or a PDF file, under a
+// title and a sub-title: a drawn check box before each row that has one, long
+// texts wrapped, new pages as needed with the two title lines at the top of
+// each. Black on white whatever the screen colours are, within 15 mm margins
+// that it sets on the printer.
 class ListPrinter final : public PrintModule::Pages
 {
 public:
