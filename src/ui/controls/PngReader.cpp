@@ -56,7 +56,7 @@ std::optional<Header> shippedKind(QByteArrayView ihdr)
 struct Chunks
 {
     Header header;
-    QByteArray data{4, '\0'};
+    QByteArray data = QByteArray(4, '\0');
 };
 
 std::optional<Chunks> readChunks(QByteArrayView file)
