@@ -20,3 +20,10 @@ struct FileStamp
 };
 
 FileStamp StampOf(const QString &path);
+
+#ifdef Q_OS_UNIX
+struct stat;
+// The stamp of what an open descriptor's fstat told: the very file that
+// was read, even when another one has taken its name since.
+FileStamp StampOfStatus(const struct stat &status);
+#endif

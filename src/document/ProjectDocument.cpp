@@ -42,6 +42,14 @@ private:
     bool m_ok = true;
 };
 
+// Counts what a save would write, without keeping it.
+class CountingWriter final : public pugi::xml_writer
+{
+public:
+    void write(const void *, size_t size) override { bytes += qint64(size); }
+    qint64 bytes = 0;
+};
+
 class ByteArrayWriter final : public pugi::xml_writer
 {
 public:
@@ -104,10 +112,10 @@ pugi::xml_node ProjectDocument::root() const
     return m_xml.document_element();
 }
 
-Result ProjectDocument::LoadFromFile(const QString &path, const TaskRowSink &onTask)
+Result ProjectDocument::LoadFromFile(const QString &path, const TaskRowSink &onTask, FileStamp *readStamp)
 {
     XmlBuffer text;
-    Result loaded = ReadProjectFile(path, text);
+    Result loaded = ReadProjectFile(path, text, readStamp);
     const OriginalText original([&path](XmlBuffer &again) {
         return ReadProjectFile(path, again) && ConvertStoredEncodingToUtf8(again);
     });
@@ -191,6 +199,12 @@ Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink
 
 Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode) const
 {
+    // A file too large to be opened again is never written: nothing of the
+    // old file is touched, and the project stays unsaved in memory.
+    CountingWriter counter;
+    saveTree(m_xml, counter);
+    if (Result fits = CheckSavedSize(counter.bytes); !fits)
+        return Result::failure(FileProblem(QStringLiteral("save"), path, fits.message()));
     return WriteFileAtomically(
         path,
         [this](QIODevice &device) {
@@ -369,6 +383,9 @@ void ProjectDocument::PutBackRoot(const SavedRoot &saved)
         node.append_attribute(text).set_value(value);
         text = nextPackedText(value);
     }
+    // An id once given out stays given out, in the file too.
+    if (const std::optional<qint32> next = NextTaskID(); next && *next < m_firstUnusedId)
+        node.attribute(ProjectFormat::NextTaskID).set_value(QByteArray::number(m_firstUnusedId).constData());
 }
 
 std::optional<qint32> ProjectDocument::NextTaskID() const

@@ -2,6 +2,7 @@
 
 #include "document/AtomicSave.h"
 #include "document/DocumentValidation.h"
+#include "document/FileStamp.h"
 #include "document/SavedTasks.h"
 #include "document/TaskContent.h"
 #include "document/TaskElement.h"
@@ -38,8 +39,9 @@ public:
     // windows-1252) or breaks the format's rules; the message names the file
     // and the fault.
     // Each task is handed to `onTask` as it is read, in the same pass; when
-    // the load fails the caller drops what it was given.
-    Result LoadFromFile(const QString &path, const TaskRowSink &onTask = {});
+    // the load fails the caller drops what it was given. `readStamp`, when
+    // given, gets the stamp of the file as it was read (see ReadProjectFile).
+    Result LoadFromFile(const QString &path, const TaskRowSink &onTask = {}, FileStamp *readStamp = nullptr);
     // The same for a file's content already in memory; the message gives the
     // fault without naming a file.
     Result LoadFromBytes(QByteArrayView bytes, const TaskRowSink &onTask = {});
@@ -91,9 +93,9 @@ public:
     std::optional<TaskContent> ReadTask(qint32 taskId);
 
     // What undo and redo need: tasks taken out and put back exactly where
-    // and as they were, and the root's attributes as they were. Ids once
-    // given out are not given out again while the document lives, even when
-    // putting the root back lowers NextTaskID.
+    // and as they were, and the root's attributes as they were, except that
+    // NextTaskID never goes below an id this document has given out: ids are
+    // never given out twice, not even after the file is saved and reopened.
     SavedTasks TakeTasks(std::span<const qint32> taskIds);
     SavedTasks CopyTasks(std::span<const qint32> taskIds) const;
     void PutBackTasks(const SavedTasks &saved);

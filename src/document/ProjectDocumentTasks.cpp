@@ -8,19 +8,21 @@ namespace F = ProjectFormat;
 namespace {
 
 // pugixml cuts a value at a NUL and writes the other control characters as
-// references that strict XML readers refuse; tabs and line breaks are text.
-QString withoutControlCharacters(QString text)
+// references that strict XML readers refuse, and so the program's own
+// loader; tabs and line breaks are text. U+FFFE and U+FFFF are refused alike.
+QString withoutForbiddenCharacters(QString text)
 {
     text.removeIf([](QChar c) {
-        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n');
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+               || c.unicode() >= 0xFFFE;
     });
     return text;
 }
 
 void writeTask(TaskElement task, const TaskContent &content, const QString &taskId)
 {
-    task.AddAttribute(F::Description, withoutControlCharacters(content.description));
-    task.AddAttribute(F::Details, withoutControlCharacters(content.details));
+    task.AddAttribute(F::Description, withoutForbiddenCharacters(content.description));
+    task.AddAttribute(F::Details, withoutForbiddenCharacters(content.details));
     task.AddAttribute(F::Done, QString::number(content.done == 1 ? 1 : 0));
     task.AddAttribute(F::TaskID, taskId);
 }

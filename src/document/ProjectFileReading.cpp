@@ -4,6 +4,7 @@
 #include "document/SideBySide.h"
 
 #include <QFile>
+#include <QLocale>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -87,21 +88,41 @@ private:
 };
 #endif
 
+// Exact counts, so that a size just past the limit never reads as the limit.
+QString byteCount(qint64 size)
+{
+    return QStringLiteral("%1 bytes").arg(QLocale().toString(size));
+}
+
+QString sizeLimit()
+{
+    return QStringLiteral("Taskmere opens projects of up to %1 (%2 MiB)")
+        .arg(byteCount(ProjectFormat::MaxFileBytes))
+        .arg(ProjectFormat::MaxFileBytes / (1024 * 1024));
+}
+
 } // namespace
 
 Result CheckProjectSize(qint64 size)
 {
     if (size > ProjectFormat::MaxFileBytes)
-        return Result::failure(QStringLiteral("The file is %1 MiB; Taskmere opens projects of up to %2 MiB.")
-                                   .arg(size / (1024 * 1024))
-                                   .arg(ProjectFormat::MaxFileBytes / (1024 * 1024)));
+        return Result::failure(QStringLiteral("The file is %1; %2.").arg(byteCount(size), sizeLimit()));
     if (size == 0)
         return Result::failure(QStringLiteral("The file is empty."));
     return Result::success();
 }
 
+Result CheckSavedSize(qint64 size)
+{
+    if (size > ProjectFormat::MaxFileBytes)
+        return Result::failure(QStringLiteral("The project would take %1; %2. Remove tasks or shorten their notes, "
+                                              "then save again.")
+                                   .arg(byteCount(size), sizeLimit()));
+    return Result::success();
+}
+
 #ifdef Q_OS_UNIX
-Result ReadProjectFile(const QString &path, XmlBuffer &text)
+Result ReadProjectFile(const QString &path, XmlBuffer &text, FileStamp *readStamp)
 {
     const QByteArray name = QFile::encodeName(path);
     // Non-blocking, so that a FIFO or a device opens at once instead of
@@ -123,6 +144,8 @@ Result ReadProjectFile(const QString &path, XmlBuffer &text)
         return Result::failure(notRegularFile(status.st_mode));
     if (Result fits = CheckProjectSize(status.st_size); !fits)
         return fits;
+    if (readStamp)
+        *readStamp = StampOfStatus(status);
 
     XmlBuffer buffer{std::size_t(status.st_size)};
     if (!buffer.data())
@@ -137,7 +160,7 @@ Result ReadProjectFile(const QString &path, XmlBuffer &text)
     return Result::success();
 }
 #else
-Result ReadProjectFile(const QString &path, XmlBuffer &text)
+Result ReadProjectFile(const QString &path, XmlBuffer &text, FileStamp *readStamp)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -151,6 +174,8 @@ Result ReadProjectFile(const QString &path, XmlBuffer &text)
         return Result::failure(file.errorString());
     if (Result fits = CheckProjectSize(file.size()); !fits)
         return fits;
+    if (readStamp)
+        *readStamp = StampOf(path);
     XmlBuffer buffer{std::size_t(file.size())};
     if (!buffer.data())
         return Result::failure(notEnoughMemory());

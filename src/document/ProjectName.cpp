@@ -19,7 +19,7 @@ bool hasInvisibleOrBroken(const QString &name)
             if (isInvisibleFormat(QChar::surrogateToUcs4(c, name.at(i + 1))))
                 return true;
             ++i;
-        } else if (c.isSurrogate() || isInvisibleFormat(c.unicode())) {
+        } else if (c.isSurrogate() || c.isNonCharacter() || isInvisibleFormat(c.unicode())) {
             return true;
         }
     }

@@ -64,13 +64,57 @@ qsizetype FirstInvalidUtf8(const char *data, qsizetype size)
     return -1;
 }
 
-qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
+namespace {
+
+// Characters XML 1.0 allows nowhere, raw or as a reference: the control
+// characters other than tab, line feed and carriage return, the halves of
+// surrogate pairs, U+FFFE, U+FFFF and anything past U+10FFFF.
+bool forbiddenInXml(char32_t code)
 {
-    // memchr finds the few places worth a look at memory speed. A reference
-    // before the first NUL, if any, is the first fault.
-    const auto *nul = static_cast<const char *>(std::memchr(data, '\0', size_t(size)));
-    const char *end = nul ? nul : data + size;
-    for (const char *amp = data; (amp = static_cast<const char *>(std::memchr(amp, '&', size_t(end - amp)))); ++amp) {
+    if (code < 0x20)
+        return code != '\t' && code != '\n' && code != '\r';
+    return (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF;
+}
+
+// The first raw control character that XML forbids, or `end`. Eight bytes
+// at a time: a line of a project holds few bytes below a blank.
+const char *firstForbiddenControl(const char *from, const char *end)
+{
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 Highs = 0x8080808080808080ULL;
+    const char *p = from;
+    for (; p + 8 <= end; p += 8) {
+        quint64 chunk;
+        std::memcpy(&chunk, p, 8);
+        // Non-zero exactly when some byte of the chunk is below 0x20.
+        if (((chunk - Ones * 0x20) & ~chunk & Highs) == 0)
+            continue;
+        for (int k = 0; k < 8; ++k) {
+            if (forbiddenInXml(static_cast<unsigned char>(p[k])))
+                return p + k;
+        }
+    }
+    for (; p < end; ++p) {
+        if (forbiddenInXml(static_cast<unsigned char>(*p)))
+            return p;
+    }
+    return end;
+}
+
+// The first U+FFFE or U+FFFF written out as UTF-8 (EF BF BE, EF BF BF), or `end`.
+const char *firstNonCharacter(const char *from, const char *end)
+{
+    for (const char *p = from; (p = static_cast<const char *>(std::memchr(p, '\xEF', size_t(end - p)))); ++p) {
+        if (end - p >= 3 && p[1] == '\xBF' && (p[2] == '\xBE' || p[2] == '\xBF'))
+            return p;
+    }
+    return end;
+}
+
+// The first character reference to a character XML forbids, or `end`.
+const char *firstForbiddenReference(const char *from, const char *end)
+{
+    for (const char *amp = from; (amp = static_cast<const char *>(std::memchr(amp, '&', size_t(end - amp)))); ++amp) {
         const char *p = amp + 1;
         if (p >= end || *p != '#')
             continue;
@@ -92,10 +136,22 @@ qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
             // Anything past U+10FFFF is refused alike; stop growing there.
             code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(digit), 0x110000);
         }
-        if (p > firstDigit && p < end && *p == ';' && (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
-            return amp - data;
+        if (p > firstDigit && p < end && *p == ';' && forbiddenInXml(code))
+            return amp;
     }
-    return nul ? nul - data : -1;
+    return end;
+}
+
+} // namespace
+
+qsizetype FirstForbiddenCharacter(const char *data, qsizetype size)
+{
+    // Each search stops where an earlier one found a fault.
+    const char *end = data + size;
+    end = firstForbiddenControl(data, end);
+    end = firstNonCharacter(data, end);
+    end = firstForbiddenReference(data, end);
+    return end == data + size ? -1 : end - data;
 }
 
 namespace {

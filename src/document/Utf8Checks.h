@@ -4,10 +4,11 @@
 
 // Offset of the first byte that breaks UTF-8, or -1 when the text is valid.
 qsizetype FirstInvalidUtf8(const char *data, qsizetype size);
-// Offset of the first NUL byte or character reference to NUL, a surrogate
-// or a number past U+10FFFF, or -1 when there is none. XML allows none of
-// them, and pugixml would cut a value at the NUL or keep bytes that are not
-// UTF-8, which a save would write into a file that no longer opens.
+// Offset of the first character that XML forbids, raw or as a character
+// reference: a control character other than tab, line feed and carriage
+// return, a surrogate, U+FFFE, U+FFFF or a number past U+10FFFF; -1 when
+// there is none. pugixml takes them all, cuts a value at a NUL, and a save
+// would write the others into a file that strict XML readers refuse.
 qsizetype FirstForbiddenCharacter(const char *data, qsizetype size);
 // The first offsets that the two checks above find, -1 where one finds
 // nothing. A large text is checked in two halves at once.

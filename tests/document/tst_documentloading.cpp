@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <thread>
@@ -30,6 +31,8 @@ private slots:
     void readsStoredEncodings();
     void largeProjectsAreCheckedInHalvesAlike_data();
     void largeProjectsAreCheckedInHalvesAlike();
+    void stampIsOfTheFileThatWasRead_data();
+    void stampIsOfTheFileThatWasRead();
 
 private:
     TestSupport::ProgramFolder m_program;
@@ -175,6 +178,32 @@ void TestDocumentLoading::refusesBrokenFiles_data()
     QTest::newRow("reference past Unicode")
         << QByteArray("<P NextTaskID=\"2\">\n<Task Description=\"a&#1114112;b\" Details=\"\" Done=\"0\" TaskID=\"1\"/></P>")
         << "line 2";
+
+    // Characters XML allows nowhere, which pugixml takes as they come and
+    // writes back into a file that strict XML readers refuse.
+    const auto forbidden = [](const QByteArray &description) {
+        return "<?xml version=\"1.0\"?>\n<P NextTaskID=\"3\" ProjectName=\"Грядка\">\n"
+               "\t<Task Description=\"Äpfel\" Details=\"\" Done=\"0\" TaskID=\"1\"/>\n"
+               "\t<Task Description=\""
+               + description + "\" Details=\"\" Done=\"0\" TaskID=\"2\"/>\n</P>\n";
+    };
+    const QString onLine4 = QStringLiteral("holds a character that XML does not allow, on line 4.");
+    QTest::newRow("raw control character") << forbidden("Saat\x01" "gut") << onLine4;
+    QTest::newRow("raw escape character") << forbidden("\x1B[31m赤") << onLine4;
+    QTest::newRow("raw form feed") << forbidden("Seite\x0C" "zwei") << onLine4;
+    QTest::newRow("raw U+FFFE") << forbidden("Kürbis\xEF\xBF\xBE") << onLine4;
+    QTest::newRow("raw U+FFFF") << forbidden("\xEF\xBF\xBF" "Kürbis") << onLine4;
+    QTest::newRow("reference to a control character") << forbidden("Saat&#1;gut") << onLine4;
+    QTest::newRow("hex reference to a control character") << forbidden("Saat&#x1f;gut") << onLine4;
+    QTest::newRow("reference to U+FFFE") << forbidden("Kürbis&#xFFFE;") << onLine4;
+    QTest::newRow("reference to U+FFFF") << forbidden("Kürbis&#65535;") << onLine4;
+    QTest::newRow("control character in the root")
+        << QByteArray("<P NextTaskID=\"1\"\n ProjectName=\"Обед\x07\"/>") << "on line 2.";
+    QTest::newRow("control character in Latin-1")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<P NextTaskID=\"1\" ProjectName=\"caf\xE9\x02\"/>")
+        << "on line 2.";
+    QTest::newRow("U+FFFF in UTF-16")
+        << QByteArray("\xFF\xFE<\0P\0\n\0 \0x\0=\0\"\0\xFF\xFF\"\0/\0>\0", 24) << "on line 2.";
 }
 
 void TestDocumentLoading::refusesBrokenFiles()
@@ -279,6 +308,15 @@ void TestDocumentLoading::acceptsWhatTheFormatAllows_data()
     QTest::newRow("no tasks") << QByteArray("<P ProjectName=\"x\" NextTaskID=\"1\"/>") << 0;
     QTest::newRow("any tag, ids out of order") << QByteArray("<R NextTaskID=\"9\"><Item Done=\"1\" TaskID=\"8\"/><Task Done=\"0\" TaskID=\"3\"/></R>") << 2;
     QTest::newRow("comment and doctype") << QByteArray("<!DOCTYPE P [<!ENTITY e \"boom\">]><!-- note --><P NextTaskID=\"2\"><Task Description=\"&e;\" Done=\"0\" TaskID=\"1\"/></P>") << 1;
+    // What XML does allow stays: tabs and line breaks raw and as references,
+    // C1 controls, U+FFFD and the other non-characters.
+    QTest::newRow("characters XML allows")
+        << QByteArray("<P NextTaskID=\"3\">\r\n\t<Task Description=\"a\tb &#9;&#10;&#13;&#x85;\xC2\x85\" Done=\"0\" TaskID=\"1\"/>\n"
+                      "<Task Description=\"\xEF\xBF\xBD\xEF\xB7\x90&#xFFFD;&#xFDEF;&#x10FFFF;\xEF\xBF\xBC\" Done=\"1\" TaskID=\"2\"/></P>")
+        << 2;
+    QTest::newRow("windows-1252 gap bytes")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><P NextTaskID=\"2\"><Task Description=\"\x81\x8D\x8F\x90\x9D\x80\" Done=\"0\" TaskID=\"1\"/></P>")
+        << 1;
 }
 
 void TestDocumentLoading::acceptsWhatTheFormatAllows()
@@ -495,6 +533,44 @@ void TestDocumentLoading::largeProjectsAreCheckedInHalvesAlike()
         QVERIFY2(!task.isNull() && task.AttributeValue(ProjectFormat::TaskID) == QString::number(id), qPrintable(QString::number(id)));
     }
     QCOMPARE(document.ToBytes(), content);
+}
+
+void TestDocumentLoading::stampIsOfTheFileThatWasRead_data()
+{
+    QTest::addColumn<bool>("renamedOver");
+    QTest::newRow("replaced by a rename") << true;
+    QTest::newRow("rewritten in place") << false;
+}
+
+// Another program's save while a file is being loaded: the stamp the load
+// gives is the file that was read, so the change shows against the file now.
+void TestDocumentLoading::stampIsOfTheFileThatWasRead()
+{
+    QFETCH(bool, renamedOver);
+    const QString path = ProjectsFolder() + QStringLiteral("Lesen — 読む.tlx");
+    QVERIFY(TestSupport::writeFile(path, Good));
+    const FileStamp beforeLoad = StampOf(path);
+    const QByteArray otherVersion = QByteArray(Good).replace("Description=\"a\"", "Description=\"änders\"");
+    int tasksSeen = 0;
+    const auto replace = [&](const TaskRow &) {
+        if (tasksSeen++ > 0)
+            return;
+        // The content is read by now; the tasks are still being checked.
+        if (renamedOver) {
+            QVERIFY(TestSupport::writeFile(path + QStringLiteral(".neu"), otherVersion));
+            QVERIFY(std::rename(QFile::encodeName(path + QStringLiteral(".neu")).constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(TestSupport::writeFile(path, otherVersion));
+        }
+    };
+    ProjectDocument document;
+    FileStamp readStamp;
+    QVERIFY(document.LoadFromFile(path, {{}, replace}, &readStamp));
+    QCOMPARE(tasksSeen, 2);
+    QCOMPARE(document.ReadTask(1)->description, QStringLiteral("a"));
+    QVERIFY(readStamp == beforeLoad);
+    QVERIFY(!(readStamp == StampOf(path)));
+    QCOMPARE(TestSupport::readFile(path), otherVersion);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLoading)

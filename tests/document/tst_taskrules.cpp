@@ -347,10 +347,12 @@ void TestTaskRules::undoneAddNeverFreesItsId()
     const QList<qint32> added{first.taskId};
     document.TakeTasks(added);
     document.PutBackRoot(root);
-    // The file is as it was, counter text included ...
-    QCOMPARE(document.ToBytes(), before);
+    // The file is as it was but for the counter, which stays past id 31, so
+    // that a save and a reopening never give it out again either ...
+    QCOMPARE(document.ToBytes(), QByteArray(before).replace("NextTaskID=\"0031\"", "NextTaskID=\"32\""));
+    QCOMPARE(document.NextTaskID(), 32);
 
-    // ... yet id 31 is not given out again while the document lives.
+    // ... and id 31 is not given out again while the document lives.
     const ProjectDocument::TaskAdded second = document.AppendTask({QStringLiteral("Bohnen"), QString(), 0});
     QCOMPARE(second.taskId, 32);
     QCOMPARE(document.FindTask(32).AttributeValue(F::TaskID), QStringLiteral("32"));

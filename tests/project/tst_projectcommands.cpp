@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTableView>
 
+#include <cstdio>
+#include <utility>
+
 namespace F = ProjectFormat;
 using Button = QMessageBox::StandardButton;
 
@@ -33,7 +36,7 @@ private slots:
     void returnToMainMenuAnswers();
     void exitAnsweredCancelKeepsEverything();
     void closeCancelledThenEditedKeepsBothChanges();
-    void openAnsweredNoThenCancelledKeepsTheStar();
+    void openAnsweredNoThenCancelledStillCountsAsUnsaved();
     void openOfTheSameFileAnsweredNoReloadsIt();
     void openOfABrokenFileKeepsTheProject();
     void openTakesTheChosenNameAsItIs();
@@ -45,6 +48,7 @@ private slots:
     void saveWithNothingUnsavedWritesAgain();
     void fileChangedByAnotherProgramAsksFirst_data();
     void fileChangedByAnotherProgramAsksFirst();
+    void fileReplacedWhileLoadingAsksAtSave();
     void missingGuideIsReported();
 
 private:
@@ -214,13 +218,15 @@ void TestProjectCommands::closeCancelledThenEditedKeepsBothChanges()
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
 }
 
-void TestProjectCommands::openAnsweredNoThenCancelledKeepsTheStar()
+void TestProjectCommands::openAnsweredNoThenCancelledStillCountsAsUnsaved()
 {
     frmProject *window = openGardenPlanClosingForGood();
     tick(window, 4);
-    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
-    press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
-    QCOMPARE(answerer.titles(), QStringList{"Save Changes?"});
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(answerer.titles(), QStringList{"Save Changes?"});
+    }
     QCOMPARE(m_fileRequests.size(), 1);
     const Prompts::FileRequest request = m_fileRequests.constFirst();
     QCOMPARE(request.mode, Prompts::FileRequest::Mode::Open);
@@ -229,10 +235,14 @@ void TestProjectCommands::openAnsweredNoThenCancelledKeepsTheStar()
     QVERIFY(request.filter.contains("*.tlx"));
 
     QCOMPARE(window->ReturnTaskID(5).AttributeValue(F::Done), QStringLiteral("1"));
+    // The star and the guard agree: the changes are still unsaved, and
+    // closing asks about them.
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
-    QVERIFY(!window->IsProjectDirty());
-    QVERIFY(window->close());
-    QCOMPARE(answerer.shown().size(), 1);
+    QVERIFY(window->IsProjectDirty());
+    WindowSupport::MessageBoxAnswerer closing({QMessageBox::Cancel});
+    QVERIFY(!window->close());
+    QCOMPARE(closing.titles(), QStringList{"Save Changes?"});
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx*"));
 }
 
 void TestProjectCommands::openOfTheSameFileAnsweredNoReloadsIt()
@@ -451,6 +461,52 @@ void TestProjectCommands::fileChangedByAnotherProgramAsksFirst()
         press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(answerer.shown().size(), 1);
     }
+}
+
+// Another program's save that replaces the file while it is being read is
+// noticed at the next Save: the window knows the file it read, not the one
+// that took its name afterwards.
+void TestProjectCommands::fileReplacedWhileLoadingAsksAtSave()
+{
+    QVERIFY(CreateProject(QStringLiteral("Garden Plan"), true));
+    const QString path = ProjectFilePath(QStringLiteral("Küchenplan 台所"));
+    const QByteArray read = "<?xml version=\"1.0\"?>\n<TaskmereProject ProjectName=\"Küchenplan 台所\" NextTaskID=\"4\">\n"
+                            "\t<Task Description=\"Töpfe spülen\" Details=\"\" Done=\"0\" TaskID=\"1\" />\n"
+                            "\t<Task Description=\"Купить хлеб\" Details=\"\" Done=\"1\" TaskID=\"2\" />\n"
+                            "\t<Task Description=\"お茶\" Details=\"\" Done=\"0\" TaskID=\"3\" />\n"
+                            "</TaskmereProject>\n";
+    const QByteArray otherVersion = QByteArray(read).replace("Töpfe spülen", "Töpfe spülen (anderes Programm)");
+    QVERIFY(TestSupport::writeFile(path, read));
+
+    auto *window = new frmProject;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->ProjectFileName = path;
+    // The list is filled once the file has been read: the other program
+    // saves just then, writing a new file and renaming it over the old one.
+    QAbstractItemModel *model = window->lstProjects->findChild<QTableView *>()->model();
+    bool replaced = false;
+    const QMetaObject::Connection hook = connect(model, &QAbstractItemModel::modelReset, this, [&] {
+        if (std::exchange(replaced, true))
+            return;
+        const QString fresh = path + QStringLiteral(".neu");
+        QVERIFY(TestSupport::writeFile(fresh, otherVersion));
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
+    });
+    QVERIFY(window->LoadProject());
+    disconnect(hook);
+    QVERIFY(replaced);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
+    QCOMPARE(window->lstProjects->CellText(0, 2), QStringLiteral("Töpfe spülen"));
+
+    tick(window, 2);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(answerer.titles(), QStringList{"File Changed?"});
+    QCOMPARE(TestSupport::readFile(path), otherVersion);
+    QVERIFY(window->IsProjectDirty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Küchenplan 台所.tlx*"));
 }
 
 void TestProjectCommands::missingGuideIsReported()

@@ -220,11 +220,11 @@ void TestProjectKeyboard::deleteAsksTheRemoveQuestion()
     QApplication::setActiveWindow(m_window);
     QVERIFY(waitUntilActive(m_window));
     QTRY_COMPARE(QApplication::focusWidget(), m_view);
-    // A second Delete answered with Enter removes nothing the user did not pick.
+    // A second Delete, with a current row but none picked, asks nothing.
     {
         MessageBoxAnswerer answerer({QMessageBox::Yes});
         QTest::keyClick(m_view, Qt::Key_Delete, modifiers);
-        QCOMPARE(answerer.shown().size(), 1);
+        QCOMPARE(answerer.shown().size(), 0);
     }
     QCOMPARE(m_list->RowCount(), 5);
     QCOMPARE(m_window->XMLProject->ChildCount(), 5);
@@ -239,7 +239,6 @@ void TestProjectKeyboard::removeShowsItsRowsBeforeAsking_data()
     QTest::newRow("picked row, list scrolled to the end") << RowList{5} << 5 << RowList{5};
     QTest::newRow("picked row near the current one") << RowList{40} << 44 << RowList{40, 44};
     QTest::newRow("current far below the picked rows") << RowList{6, 7} << 2900 << RowList{2900};
-    QTest::newRow("current without a selection") << RowList{} << 1500 << RowList{1500};
 }
 
 void TestProjectKeyboard::removeShowsItsRowsBeforeAsking()

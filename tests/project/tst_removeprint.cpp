@@ -25,7 +25,8 @@ class TestRemovePrint : public QObject
 private slots:
     void init();
     void cleanup();
-    void removeNeedsACurrentRow();
+    void removeNeedsACurrentAndASelectedRow_data();
+    void removeNeedsACurrentAndASelectedRow();
     void removeAnsweredNoChangesNothing();
     void removeSelectedRows_data();
     void removeSelectedRows();
@@ -116,16 +117,45 @@ void TestRemovePrint::clickRemove(frmProject *window)
     }
 }
 
-void TestRemovePrint::removeNeedsACurrentRow()
+void TestRemovePrint::removeNeedsACurrentAndASelectedRow_data()
 {
-    frmProject *window = openProject(QStringLiteral("Plan"), 4);
-    select(window, {1, 2}, -1);
-    QCOMPARE(window->lstProjects->CurrentRow(), -1);
-    WindowSupport::MessageBoxAnswerer answerer;
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("afterTick");
+    QTest::newRow("selection, no current row") << QList<int>{1, 2} << -1 << false;
+    QTest::newRow("current row, no selection") << QList<int>{} << 2 << false;
+    QTest::newRow("current row, no selection, after a tick") << QList<int>{} << 3 << true;
+}
+
+void TestRemovePrint::removeNeedsACurrentAndASelectedRow()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(bool, afterTick);
+    const QString name = QStringLiteral("Plan für Küche");
+    frmProject *window = openProject(name, 5);
+    auto *view = window->lstProjects->findChild<QTableView *>();
+    if (afterTick) {
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: %1.tlx*").arg(name));
+    }
+    const QByteArray document = window->XMLProject->ToBytes();
+    const QString progress = window->ProgressText();
+    const QString caption = window->windowTitle();
+    select(window, selected, current);
+    QCOMPARE(window->lstProjects->CurrentRow(), current);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
     clickRemove(window);
+    QTest::keyClick(view, Qt::Key_Delete);
+    // Neither the button nor the key asks or changes anything.
     QVERIFY(answerer.shown().isEmpty());
-    QCOMPARE(window->lstProjects->RowCount(), 4);
-    QVERIFY(!window->IsProjectDirty());
+    QCOMPARE(window->lstProjects->RowCount(), 5);
+    QCOMPARE(window->XMLProject->ToBytes(), document);
+    QCOMPARE(window->ProgressText(), progress);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->IsProjectDirty(), afterTick);
+    QCOMPARE(descriptions(window), (QStringList{"Task 1", "Task 2", "Task 3", "Task 4", "Task 5"}));
 }
 
 void TestRemovePrint::removeAnsweredNoChangesNothing()
@@ -159,9 +189,6 @@ void TestRemovePrint::removeSelectedRows_data()
                                   << "Plan Progress (0/3 - 0%)";
     QTest::newRow("adjacent") << QList<int>{1, 2, 3} << 1 << QStringList{"Task 1", "Task 5", "Task 6"}
                               << "Plan Progress (1/3 - 33%)";
-    QTest::newRow("current but none selected") << QList<int>{} << 2
-                                               << QStringList{"Task 1", "Task 2", "Task 3", "Task 4", "Task 5", "Task 6"}
-                                               << "Plan Progress (2/6 - 33%)";
     QTest::newRow("everything") << QList<int>{0, 1, 2, 3, 4, 5} << 0 << QStringList{} << "Plan Progress (0/0 - 0%)";
 }
 
@@ -187,7 +214,6 @@ void TestRemovePrint::removeSelectedRows()
         QCOMPARE(list->CellText(row, 2), task.AttributeValue(F::Description));
     }
     QCOMPARE(window->ProgressText(), progress);
-    // Marked changed after every Yes, even when nothing went.
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Plan.tlx*"));
     QCOMPARE(window->XMLProject->Root().AttributeValue(F::NextTaskID), QStringLiteral("7"));
 }

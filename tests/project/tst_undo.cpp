@@ -15,6 +15,10 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
+
+#include <tuple>
+#include <utility>
 
 namespace F = ProjectFormat;
 
@@ -51,6 +55,15 @@ QByteArray largeProject(int count)
 }
 
 enum class Change { TickBySpace, ClearByMouse, Add, Edit, RemoveThree, RemoveOne };
+
+// What the user did before leaving the project.
+enum class Before { Tick, Add, Edit, Remove, Undo, Redo, UndoPastSave, RedoToSave };
+
+// Every way of dropping the open document.
+enum class WayOut { Open, MainMenu, Exit, CloseBox };
+
+// How an Open can end without loading a file.
+enum class OpenEnd { DialogCancelled, FileRefused };
 
 // A key press as the user makes it: to the active window, where menu
 // shortcuts work, which a closing dialog hands back a moment later.
@@ -91,12 +104,20 @@ private slots:
     void starFollowsTheSavedState_data();
     void starFollowsTheSavedState();
     void openStartsANewHistory();
+    void refusedOpenKeepsTheHistory();
+    void undoneIdsStayGivenOutOnDisk();
+    void guardAsksExactlyWhenTheFileDiffers_data();
+    void guardAsksExactlyWhenTheFileDiffers();
+    void openThatEndsWithoutLoadingKeepsChangesUnsaved_data();
+    void openThatEndsWithoutLoadingKeepsChangesUnsaved();
     void largeRemovalComesBackExactly();
 
 private:
     frmProject *openObstgarten();
     QTableView *view(frmProject *window) { return window->lstProjects->findChild<QTableView *>(); }
     void make(frmProject *window, Change change);
+    void makeBefore(frmProject *window, Before before);
+    QStringList leave(frmProject *window, WayOut way, QMessageBox::StandardButton answer);
     void writeTask(frmProject *window, QKeySequence opener, const QString &description, bool tick);
     QStringList rowsOf(frmProject *window) const;
     QString undoText(frmProject *window) { return actionNamed(window, "&Undo")->text(); }
@@ -248,6 +269,9 @@ void TestUndo::undoAndRedoEachChange()
     const QStringList rowsBefore = rowsOf(window);
     const QString progressBefore = window->ProgressText();
 
+    // Undoing an add gives back the file but for its counter: the id stays given out.
+    const QByteArray undone = change == Change::Add ? QByteArray(Obstgarten).replace("NextTaskID=\"9\"", "NextTaskID=\"10\"")
+                                                    : Obstgarten;
     make(window, change);
     const QByteArray changed = window->XMLProject->ToBytes();
     const QStringList rowsChanged = rowsOf(window);
@@ -258,7 +282,7 @@ void TestUndo::undoAndRedoEachChange()
 
     for (int round = 0; round < 2; ++round) {
         press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
+        QCOMPARE(window->XMLProject->ToBytes(), undone);
         QCOMPARE(window->ProgressText(), progressBefore);
         QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
         QVERIFY(!window->IsProjectDirty());
@@ -285,7 +309,7 @@ void TestUndo::undoAndRedoEachChange()
     // Back to the state on disk and saved: the file is what it was, byte for byte.
     press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(TestSupport::readFile(m_path), Obstgarten);
+    QCOMPARE(TestSupport::readFile(m_path), undone);
     QCOMPARE(window->XMLProject->ChildCount(), window->lstProjects->RowCount());
     for (int row = 0; row < window->lstProjects->RowCount(); ++row)
         QCOMPARE(window->XMLProject->ChildAt(row), window->ReturnTaskID(window->lstProjects->RowData(row)));
@@ -380,19 +404,85 @@ void TestUndo::openStartsANewHistory()
     QVERIFY(!actionNamed(window, "&Undo")->isEnabled());
     press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(window->XMLProject->ToBytes(), QByteArray(Obstgarten).replace("Obstgarten", "Zweiter"));
+}
 
-    // A refused file keeps the project but empties its history too.
+// A file that Open refuses leaves the open project as it was: its changes
+// still unsaved and its history whole, to take back step by step.
+void TestUndo::refusedOpenKeepsTheHistory()
+{
+    const QString other = m_program->project(QStringLiteral("Zweiter Garten — 二.tlx"));
+    QVERIFY(TestSupport::writeFile(other, "<P><Task/></P>"));
+    frmProject *window = openObstgarten();
+    make(window, Change::TickBySpace);
     make(window, Change::RemoveOne);
-    QVERIFY(TestSupport::writeFile(m_path, "<P><Task/></P>"));
-    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return m_path; });
+    const QByteArray changed = window->XMLProject->ToBytes();
+    const QStringList rowsChanged = unmarked(rowsOf(window));
+
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return other; });
     {
         WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
         press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(answerer.titles(), (QStringList{"Save Changes?", "Project Not Opened"}));
     }
-    QCOMPARE(window->ProjectFileName, other);
-    QCOMPARE(window->lstProjects->RowCount(), 5);
-    QVERIFY(!actionNamed(window, "&Undo")->isEnabled());
+    QCOMPARE(window->ProjectFileName, m_path);
+    QCOMPARE(window->XMLProject->ToBytes(), changed);
+    QCOMPARE(unmarked(rowsOf(window)), rowsChanged);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx*"));
+    QVERIFY(window->IsProjectDirty());
+    QCOMPARE(undoText(window), QStringLiteral("&Undo Remove 1 Task"));
+
+    // Both steps come back, and the project is as its file again.
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->lstProjects->RowCount(), 6);
+    QCOMPARE(undoText(window), QStringLiteral("&Undo Tick"));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
+    QVERIFY(!window->IsProjectDirty());
+    QCOMPARE(TestSupport::readFile(other), QByteArray("<P><Task/></P>"));
+}
+
+// Ids once given out never come back, not after an undo, a save and a
+// reopening either: NextTaskID never goes down, in memory or on disk.
+void TestUndo::undoneIdsStayGivenOutOnDisk()
+{
+    const auto nextTaskId = [this] {
+        const QByteArray text = TestSupport::readFile(m_path);
+        const qsizetype at = text.indexOf("NextTaskID=\"") + 12;
+        return text.mid(at, text.indexOf('"', at) - at);
+    };
+    frmProject *window = openObstgarten();
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QString::fromUtf8("Kirschen 🍒"), false);
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QString::fromUtf8("Сливы"), true);
+    QCOMPARE(window->lstProjects->RowData(7), 10);
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(nextTaskId(), QByteArray("11"));
+
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->XMLProject->NextTaskID(), 11);
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(nextTaskId(), QByteArray("11"));
+    QVERIFY(!TestSupport::readFile(m_path).contains("TaskID=\"9\""));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(nextTaskId(), QByteArray("11"));
+    QVERIFY(TestSupport::readFile(m_path).contains("TaskID=\"9\""));
+
+    // Closed and opened again, the next task takes 11: neither 9 nor 10 returns.
+    {
+        WindowSupport::MessageBoxAnswerer answerer;
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_F4));
+        QCOMPARE(answerer.titles(), QStringList());
+    }
+    QVERIFY(WindowSupport::windowsOf<frmProject>().isEmpty());
+    window = openObstgarten();
+    writeTask(window, QKeySequence(Qt::ALT | Qt::Key_A), QString::fromUtf8("Pflaumen — 李"), false);
+    const int last = window->lstProjects->RowCount() - 1;
+    QCOMPARE(window->lstProjects->RowData(last), 11);
+    QCOMPARE(window->XMLProject->NextTaskID(), 12);
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window->XMLProject->NextTaskID(), 12);
 }
 
 void TestUndo::largeRemovalComesBackExactly()
@@ -437,6 +527,162 @@ void TestUndo::largeRemovalComesBackExactly()
     press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(TestSupport::readFile(m_path), original);
+}
+
+void TestUndo::makeBefore(frmProject *window, Before before)
+{
+    const QKeySequence undo(Qt::CTRL | Qt::Key_Z);
+    const QKeySequence redo(Qt::CTRL | Qt::Key_Y);
+    const QKeySequence save(Qt::CTRL | Qt::Key_S);
+    switch (before) {
+    case Before::Tick:
+        return make(window, Change::TickBySpace);
+    case Before::Add:
+        return make(window, Change::Add);
+    case Before::Edit:
+        return make(window, Change::Edit);
+    case Before::Remove:
+        return make(window, Change::RemoveThree);
+    case Before::Undo:
+        make(window, Change::Edit);
+        return press(window, undo);
+    case Before::Redo:
+        make(window, Change::RemoveOne);
+        press(window, undo);
+        return press(window, redo);
+    case Before::UndoPastSave:
+        make(window, Change::Add);
+        press(window, save);
+        return press(window, undo);
+    case Before::RedoToSave:
+        make(window, Change::TickBySpace);
+        press(window, save);
+        press(window, undo);
+        return press(window, redo);
+    }
+}
+
+// Takes a way out, answers the guard's question, if any, and gives the
+// titles of the boxes shown. An Open's file dialog is cancelled.
+QStringList TestUndo::leave(frmProject *window, WayOut way, QMessageBox::StandardButton answer)
+{
+    WindowSupport::MessageBoxAnswerer answerer({answer});
+    switch (way) {
+    case WayOut::Open:
+        Prompts::answerFileDialogsWith([](const Prompts::FileRequest &) { return QString(); });
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        break;
+    case WayOut::MainMenu:
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_M));
+        break;
+    case WayOut::Exit:
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_F4));
+        break;
+    case WayOut::CloseBox:
+        // As the window system asks when the close box is clicked.
+        window->windowHandle()->close();
+        break;
+    }
+    return answerer.titles();
+}
+
+void TestUndo::guardAsksExactlyWhenTheFileDiffers_data()
+{
+    QTest::addColumn<WayOut>("way");
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<bool>("differs");
+    const QList<std::pair<const char *, WayOut>> ways{
+        {"Open", WayOut::Open}, {"Main Menu", WayOut::MainMenu}, {"Exit", WayOut::Exit}, {"close box", WayOut::CloseBox}};
+    const QList<std::tuple<const char *, Before, bool>> befores{
+        {"tick", Before::Tick, true},
+        {"add", Before::Add, true},
+        {"edit", Before::Edit, true},
+        {"remove", Before::Remove, true},
+        {"undo to the file", Before::Undo, false},
+        {"redo", Before::Redo, true},
+        {"undo past a save", Before::UndoPastSave, true},
+        {"redo to a save", Before::RedoToSave, false},
+    };
+    for (const auto &[wayName, way] : ways) {
+        for (const auto &[beforeName, before, differs] : befores)
+            QTest::addRow("%s after %s", wayName, beforeName) << way << before << differs;
+    }
+}
+
+void TestUndo::guardAsksExactlyWhenTheFileDiffers()
+{
+    QFETCH(WayOut, way);
+    QFETCH(Before, before);
+    QFETCH(bool, differs);
+    frmProject *window = openObstgarten();
+    makeBefore(window, before);
+    const QByteArray onDisk = TestSupport::readFile(m_path);
+    const QString caption = window->windowTitle();
+    QCOMPARE(caption.endsWith(QLatin1Char('*')), differs);
+    QCOMPARE(window->IsProjectDirty(), differs);
+
+    if (differs) {
+        // Asked, and Cancel leaves everything as it was.
+        QCOMPARE(leave(window, way, QMessageBox::Cancel), QStringList{"Save Changes?"});
+        QVERIFY(WindowSupport::windowsOf<frmProject>() == QList<frmProject *>{window});
+        QCOMPARE(window->windowTitle(), caption);
+        QVERIFY(window->IsProjectDirty());
+        // Asked again, and No lets the project go unsaved.
+        QCOMPARE(leave(window, way, QMessageBox::No), QStringList{"Save Changes?"});
+    } else {
+        QCOMPARE(leave(window, way, QMessageBox::Cancel), QStringList());
+    }
+    QCOMPARE(TestSupport::readFile(m_path), onDisk);
+    if (way != WayOut::Open)
+        QVERIFY(WindowSupport::windowsOf<frmProject>().isEmpty());
+}
+
+void TestUndo::openThatEndsWithoutLoadingKeepsChangesUnsaved_data()
+{
+    QTest::addColumn<OpenEnd>("end");
+    QTest::addColumn<WayOut>("way");
+    const QList<std::pair<const char *, WayOut>> ways{
+        {"Open", WayOut::Open}, {"Main Menu", WayOut::MainMenu}, {"Exit", WayOut::Exit}, {"close box", WayOut::CloseBox}};
+    for (const auto &[name, way] : ways) {
+        QTest::addRow("dialog cancelled, then %s", name) << OpenEnd::DialogCancelled << way;
+        QTest::addRow("file refused, then %s", name) << OpenEnd::FileRefused << way;
+    }
+}
+
+// The star and the guard agree: changes the guard was told to drop, in an
+// Open that then loaded nothing, are still unsaved.
+void TestUndo::openThatEndsWithoutLoadingKeepsChangesUnsaved()
+{
+    QFETCH(OpenEnd, end);
+    QFETCH(WayOut, way);
+    const QString refused = m_program->project(QStringLiteral("Kaputt — 壊れた.tlx"));
+    QVERIFY(TestSupport::writeFile(refused, "<P NextTaskID=\"2\"><Task Done=\"0\"/></P>"));
+    frmProject *window = openObstgarten();
+    make(window, Change::TickBySpace);
+    make(window, Change::Add);
+    const QByteArray changed = window->XMLProject->ToBytes();
+
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) {
+        return end == OpenEnd::FileRefused ? refused : QString();
+    });
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        const QStringList expected = end == OpenEnd::FileRefused ? QStringList{"Save Changes?", "Project Not Opened"}
+                                                                 : QStringList{"Save Changes?"};
+        QCOMPARE(answerer.titles(), expected);
+    }
+    QCOMPARE(window->XMLProject->ToBytes(), changed);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx*"));
+    QVERIFY(window->IsProjectDirty());
+
+    // Whichever way the user now leaves, the question comes, and Yes saves.
+    QCOMPARE(leave(window, way, QMessageBox::Yes), QStringList{"Save Changes?"});
+    QCOMPARE(TestSupport::readFile(m_path), changed);
+    if (way != WayOut::Open)
+        QVERIFY(WindowSupport::windowsOf<frmProject>().isEmpty());
+    else
+        QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgarten.tlx"));
 }
 
 QTEST_MAIN(TestUndo)

@@ -3,6 +3,7 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectFormat.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -70,6 +71,7 @@ class TestHostileFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void truncatedAtEveryByteIsRefused();
     void entitiesStayUnexpanded_data();
     void entitiesStayUnexpanded();
@@ -77,10 +79,17 @@ private slots:
     void oversizedFileIsRefusedUnread();
     void fileJustWithinTheLimitLoads();
     void mostAttributesThatFitLoad();
+    void saveNeverWritesWhatOpenRefuses();
 
 private:
     TestSupport::ProgramFolder m_program;
 };
+
+void TestHostileFiles::initTestCase()
+{
+    // Sizes in the messages are grouped as this locale groups them.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
 
 void TestHostileFiles::truncatedAtEveryByteIsRefused()
 {
@@ -155,8 +164,12 @@ void TestHostileFiles::oversizedFileIsRefusedUnread_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("one byte over the limit") << ProjectFormat::MaxFileBytes + 1 << "The file is 64 MiB; Taskmere opens projects of up to 64 MiB.";
-    QTest::newRow("200 MB") << qint64(200) * 1024 * 1024 << "The file is 200 MiB; Taskmere opens projects of up to 64 MiB.";
+    // Exact counts: a file just past the limit never reads as the limit.
+    QTest::newRow("one byte over the limit")
+        << ProjectFormat::MaxFileBytes + 1
+        << "The file is 67,108,865 bytes; Taskmere opens projects of up to 67,108,864 bytes (64 MiB).";
+    QTest::newRow("200 MB") << qint64(200) * 1024 * 1024
+                            << "The file is 209,715,200 bytes; Taskmere opens projects of up to 67,108,864 bytes (64 MiB).";
 }
 
 void TestHostileFiles::oversizedFileIsRefusedUnread()
@@ -216,6 +229,58 @@ void TestHostileFiles::mostAttributesThatFitLoad()
     const QStringList names = document.Root().AttributeNames();
     QCOMPARE(names.size(), 1 + (content.size() - 19) / 9);
     QVERIFY(names.size() > 7000000);
+}
+
+// A save is refused before anything is written when the file would be
+// larger than an open accepts; up to the limit exactly, it is written.
+void TestHostileFiles::saveNeverWritesWhatOpenRefuses()
+{
+    const QString path = ProjectsFolder() + QStringLiteral("Grenze — 限界.tlx");
+    const QString other = ProjectsFolder() + QStringLiteral("Nachbar.tlx");
+    QVERIFY(TestSupport::writeFile(other, SmallProject));
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(SmallProject));
+    // Tasks of about 2 KiB each up to half a MiB short of the limit, then
+    // one whose notes fill the rest.
+    const TaskContent task{QStringLiteral("Aufgabe"), QString::fromUtf8("Notiz über Äpfel, Груши и 梨.\r\n").repeated(40), 0};
+    const qint64 start = document.ToBytes().size();
+    QVERIFY(document.AppendTask(task).result);
+    const qint64 perTask = document.ToBytes().size() - start;
+    for (qint64 added = 1; added < (ProjectFormat::MaxFileBytes - 512 * 1024 - start) / perTask; ++added)
+        QVERIFY(document.AppendTask(task).result);
+    const ProjectDocument::TaskAdded filler = document.AppendTask({QStringLiteral("Füller"), QString(), 0});
+    QVERIFY(filler.result);
+    const qint64 room = ProjectFormat::MaxFileBytes - document.ToBytes().size();
+    QVERIFY(room > 0);
+    QVERIFY(document.RewriteTask(filler.taskId, {QStringLiteral("Füller"), QString(qsizetype(room), QLatin1Char('x')), 0}));
+    QCOMPARE(qint64(document.ToBytes().size()), ProjectFormat::MaxFileBytes);
+
+    // At the limit: written, and opened again as it was.
+    const Result atLimit = document.SaveToFile(path);
+    QVERIFY2(atLimit, qPrintable(atLimit.message()));
+    const QByteArray written = TestSupport::readFile(path);
+    QCOMPARE(qint64(written.size()), ProjectFormat::MaxFileBytes);
+    ProjectDocument reopened;
+    QVERIFY(reopened.LoadFromFile(path));
+    QCOMPARE(reopened.ChildCount(), document.ChildCount());
+
+    // One byte more, a tick that moves no byte, or a new task: refused,
+    // the file left exactly as it was and no temporary file behind.
+    const DiskState before = diskStateOf(path);
+    QVERIFY(document.RewriteTask(filler.taskId, {QStringLiteral("Füller"), QString(qsizetype(room + 1), QLatin1Char('x')), 0}));
+    const Result overLimit = document.SaveToFile(path);
+    QVERIFY(!overLimit);
+    QCOMPARE(overLimit.message(),
+             QStringLiteral("Could not save \"%1\".\n\nThe project would take 67,108,865 bytes; Taskmere opens projects of "
+                            "up to 67,108,864 bytes (64 MiB). Remove tasks or shorten their notes, then save again.")
+                 .arg(QDir::toNativeSeparators(path)));
+    QVERIFY(document.AppendTask({QString::fromUtf8("Noch eine — ещё"), QString(), 0}).result);
+    QVERIFY(!document.SaveToFile(path));
+    QVERIFY(diskStateOf(path) == before);
+    QVERIFY(TestSupport::readFile(path) == written);
+    QCOMPARE(QDir(ProjectsFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(TestSupport::readFile(other), SmallProject);
+    QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(TestHostileFiles)

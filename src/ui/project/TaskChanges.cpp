@@ -68,7 +68,7 @@ AddTaskChange::AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoo
 
 void AddTaskChange::takeBack()
 {
-    // The id stays given out: the document never hands it out again.
+    // The id stays given out: putting the root back keeps NextTaskID above it.
     m_project.XMLProject->RemoveTasks(m_task.TaskIds());
     m_project.XMLProject->PutBackRoot(m_rootBefore);
     m_project.lstProjects->RemoveRows(m_task.Places());

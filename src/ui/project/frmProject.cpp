@@ -134,6 +134,7 @@ bool frmProject::LoadProject()
     // The list is filled while the file is read, in the same pass over its tasks.
     auto document = std::make_unique<ProjectDocument>();
     Result loaded = Result::success();
+    FileStamp readStamp;
     {
         ListControl::BulkLoad bulk(*lstProjects);
         lstProjects->Clear();
@@ -141,7 +142,7 @@ bool frmProject::LoadProject()
             lstProjects->AddRow(QUtf8StringView(task.description), task.done ? 1 : 0, task.taskId);
         };
         const auto makeRoom = [&](std::size_t count) { lstProjects->ReserveRows(count); };
-        loaded = document->LoadFromFile(ProjectFileName, {makeRoom, addRow});
+        loaded = document->LoadFromFile(ProjectFileName, {makeRoom, addRow}, &readStamp);
         if (!loaded) {
             // Back to mirroring the project that stays open, if any.
             lstProjects->Clear();
@@ -149,9 +150,10 @@ bool frmProject::LoadProject()
                 XMLProject->VisitTaskRows(addRow);
         }
     }
-    startNewHistory();
+    // A refused file leaves the open project with its history.
     if (!loaded)
         return refuse(loaded.message());
+    startNewHistory();
     XMLProject = std::move(document);
     // A loaded list starts on its first row, current and selected, so the
     // row Edit and Remove act on is marked from the start.
@@ -159,7 +161,8 @@ bool frmProject::LoadProject()
     RefreshProgress();
     setCaption(false);
     m_projectDirty = false;
-    rememberDiskState();
+    // Another program's save while the file was read shows at the next Save.
+    rememberDiskState(readStamp);
     return true;
 }
 

@@ -74,7 +74,7 @@ private:
     bool PromptToSave();
     bool SaveProject();
     bool mayOverwrite();
-    void rememberDiskState();
+    void rememberDiskState(const FileStamp &stamp);
     void saveAs();
     void openProject();
     void returnToMainMenu();

@@ -57,14 +57,14 @@ bool frmProject::SaveProject()
     m_projectDirty = false;
     setCaption(false);
     m_history->setClean();
-    rememberDiskState();
+    rememberDiskState(StampOf(ProjectFileName));
     return true;
 }
 
-void frmProject::rememberDiskState()
+void frmProject::rememberDiskState(const FileStamp &stamp)
 {
     m_stampedPath = ProjectFileName;
-    m_stamp = StampOf(ProjectFileName);
+    m_stamp = stamp;
 }
 
 bool frmProject::mayOverwrite()
@@ -109,14 +109,18 @@ void frmProject::openProject()
         return;
     const QString chosen =
         Prompts::chooseFile(this, projectFileRequest(Prompts::FileRequest::Mode::Open, tr("Select Project to Load")));
-    if (chosen.isEmpty())
-        return;
-    const QString previous = ProjectFileName;
-    ProjectFileName = chosen;
-    m_projectLoaded = false;
-    // A file that cannot be loaded leaves the open project as it was.
-    if (!LoadProject())
+    if (!chosen.isEmpty()) {
+        const QString previous = ProjectFileName;
+        ProjectFileName = chosen;
+        m_projectLoaded = false;
+        if (LoadProject())
+            return;
+        // A file that cannot be loaded leaves the open project as it was.
         ProjectFileName = previous;
+    }
+    // The project stays open, so changes the guard was told to drop are
+    // still unsaved, as the caption's star says.
+    m_projectDirty = !m_history->isClean();
 }
 
 void frmProject::returnToMainMenu()

@@ -99,6 +99,10 @@ void frmProject::removeTasks()
 {
     if (lstProjects->CurrentRow() < 0 || !XMLProject)
         return;
+    // A current row alone is not a choice of tasks to remove: nothing to ask.
+    const std::vector<int> rows = lstProjects->SelectedRows();
+    if (rows.empty())
+        return;
     // The rows about to go are in sight while the question is asked.
     lstProjects->ShowCurrentAndSelectedRows();
     if (Prompts::ask(this, tr("Remove Task(s)?"), tr("Are you sure you wish to remove the selected task(s)?"),
@@ -107,16 +111,16 @@ void frmProject::removeTasks()
         return;
     // One pass over the selection, the document and the rows, however many
     // rows are selected; a row without a task simply goes.
-    const std::vector<int> rows = lstProjects->SelectedRows();
     std::vector<qint32> taskIds;
     taskIds.reserve(rows.size());
     for (const int row : rows)
         taskIds.push_back(lstProjects->RowData(row));
     SavedTasks removed = XMLProject->TakeTasks(taskIds);
     lstProjects->RemoveRows(rows);
-    if (!removed.isEmpty())
+    if (!removed.isEmpty()) {
         m_history->push(new RemoveTasksChange(*this, std::move(removed)));
-    MakeDirty();
+        MakeDirty();
+    }
     RefreshProgress();
 }
 
