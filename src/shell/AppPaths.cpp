@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <sys/stat.h>
@@ -21,6 +23,12 @@ QString &appFolderOverride()
 }
 
 QString &chosenProjectsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString &passedOverProjectsFolder()
 {
     static QString folder;
     return folder;
@@ -126,6 +134,7 @@ void UseAppFolderForTesting(const QString &folder)
 {
     appFolderOverride() = folder;
     chosenProjectsFolder().clear();
+    passedOverProjectsFolder().clear();
 }
 
 QString FileNameOf(const QString &path)
@@ -198,7 +207,7 @@ QString ProjectsFolder()
 ProjectsFolderChoice EnsureProjectsFolder()
 {
     if (AppFolder().isEmpty())
-        return {QString(), AppFolderProblem()};
+        return {QString(), AppFolderProblem(), QString()};
     const QString beside = AppFolder() + QStringLiteral("Projects");
     QString folder;
     QString problem;
@@ -230,7 +239,17 @@ ProjectsFolderChoice EnsureProjectsFolder()
         }
     }
     chosenProjectsFolder() = folder.isEmpty() ? QString() : withTrailingSeparator(folder);
-    return {chosenProjectsFolder(), problem};
+    // Projects that a read-only program folder holds must not vanish from
+    // sight without a word.
+    const bool passedOver = !folder.isEmpty() && folder != beside
+                            && !FindFiles(beside, QStringLiteral("*.tlx")).isEmpty();
+    passedOverProjectsFolder() = passedOver ? withTrailingSeparator(beside) : QString();
+    return {chosenProjectsFolder(), problem, passedOverProjectsFolder()};
+}
+
+QString TakePassedOverProjectsFolder()
+{
+    return std::exchange(passedOverProjectsFolder(), QString());
 }
 
 QString HelpFilePath()

@@ -41,6 +41,10 @@ struct ProjectsFolderChoice
 {
     QString folder;  // ProjectsFolder; empty when no folder can be used
     QString problem; // why not, for the user, when folder is empty
+    // The "Projects" folder beside the program when it holds projects but
+    // cannot be written, so that the user's own folder was chosen instead;
+    // empty otherwise. Ends in a separator.
+    QString passedOver;
 };
 
 // Chooses and makes ProjectsFolder for this run. "Projects" beside the
@@ -50,6 +54,10 @@ struct ProjectsFolderChoice
 // default), so a program installed read-only still keeps projects. Never the
 // root or the current folder: with neither usable it says why.
 ProjectsFolderChoice EnsureProjectsFolder();
+
+// The passed-over folder of the last EnsureProjectsFolder, given once: the
+// user is told about it once, and later calls give an empty text.
+QString TakePassedOverProjectsFolder();
 
 // The user guide beside the executable.
 QString HelpFilePath();

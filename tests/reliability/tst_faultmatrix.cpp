@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTableView>
@@ -182,6 +183,8 @@ private slots:
     void saveThatRunsOutOfRoomLeavesTheFile();
     void createInAFolderThatCannotBeListed_data();
     void createInAFolderThatCannotBeListed();
+    void projectsBesideAReadOnlyProgramAreNamed_data();
+    void projectsBesideAReadOnlyProgramAreNamed();
 
 private:
     void faults();
@@ -434,6 +437,91 @@ void TestFaultMatrix::saveThatRunsOutOfRoomLeavesTheFile()
     VERIFY_UNCHANGED(onDisk, snapshot(scene.root()));
     QVERIFY(!saved);
     QVERIFY2(saved.message().contains(QStringLiteral("No space left on device")), qPrintable(saved.message()));
+}
+
+void TestFaultMatrix::projectsBesideAReadOnlyProgramAreNamed_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("holdsProjects");
+    QTest::newRow("read-only, holding projects") << true << true;
+    QTest::newRow("read-only, empty") << true << false;
+    QTest::newRow("writable, holding projects") << false << true;
+}
+
+// Projects in a Projects folder the program cannot write do not vanish from
+// sight without a word: the welcome window names both folders once, and its
+// list always says which folder it lists.
+void TestFaultMatrix::projectsBesideAReadOnlyProgramAreNamed()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, holdsProjects);
+    if (!Sandbox::state().permissionsHold)
+        QSKIP(qPrintable(Sandbox::state().whyPermissionsDoNotHold));
+
+    QTemporaryDir root;
+    const QString program = root.path() + QStringLiteral("/Programm Åsa");
+    const QString beside = program + QStringLiteral("/Projects");
+    const QString own = root.path() + QStringLiteral("/данные/Taskmere/Projects");
+    QVERIFY(QDir().mkpath(beside));
+    const QByteArray project = "<TaskmereProject ProjectName=\"x\" NextTaskID=\"2\"><Task Description=\"Gießen\" "
+                               "Details=\"\" Done=\"1\" TaskID=\"1\"/></TaskmereProject>";
+    if (holdsProjects) {
+        for (const QString &name : {QStringLiteral("Ernte.tlx"), QStringLiteral("Jardín 漢字.tlx")})
+            QVERIFY(TestSupport::writeFile(beside + QLatin1Char('/') + name, project));
+    }
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + QStringLiteral("/данные")));
+    const auto restore = qScopeGuard([&] {
+        ::chmod(QFile::encodeName(beside).constData(), 0755);
+        ::chmod(QFile::encodeName(program).constData(), 0755);
+        UseAppFolderForTesting(QString());
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", savedDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    if (readOnly) {
+        QVERIFY(::chmod(QFile::encodeName(beside).constData(), 0555) == 0);
+        QVERIFY(::chmod(QFile::encodeName(program).constData(), 0555) == 0);
+    }
+    UseAppFolderForTesting(program);
+    const ProjectsFolderChoice choice = EnsureProjectsFolder();
+    const QString listed = readOnly ? own : beside;
+    QCOMPARE(choice.folder, listed + QLatin1Char('/'));
+    const bool told = readOnly && holdsProjects;
+    QCOMPARE(choice.passedOver, told ? beside + QLatin1Char('/') : QString());
+    if (readOnly)
+        QVERIFY(TestSupport::writeFile(own + QStringLiteral("/Meins — 私の.tlx"), project));
+
+    MessageBoxAnswerer answerer;
+    auto *welcome = new frmProjects;
+    welcome->show();
+    auto *list = welcome->findChild<ListControl *>(QStringLiteral("lstProjects"));
+    QCOMPARE(list->toolTip(), QStringLiteral("Projects in %1").arg(listed));
+    QCOMPARE(list->RowCount(), readOnly ? 1 : 2);
+    if (told) {
+        QTRY_COMPARE(answerer.titles(), QStringList{"Projects Folder"});
+        const WindowSupport::ShownBox box = answerer.shown().constFirst();
+        QCOMPARE(box.text,
+                 QStringLiteral("The folder \"%1\" beside the program holds projects, but Taskmere cannot write there.\n\n"
+                                "Your projects are kept in your own folder \"%2\" instead, and the list shows the "
+                                "projects in it. The projects in \"%1\" stay as they are: copy them into your own "
+                                "folder to open them from the list.")
+                     .arg(beside, own));
+        QCOMPARE(box.icon, QMessageBox::Information);
+    }
+
+    // Once only: the next welcome window, as after Return to Main Menu, says nothing.
+    welcome->close();
+    auto *again = new frmProjects;
+    again->show();
+    QTest::qWait(50);
+    QCOMPARE(answerer.shown().size(), told ? 1 : 0);
+    QCOMPARE(again->findChild<ListControl *>(QStringLiteral("lstProjects"))->toolTip(),
+             QStringLiteral("Projects in %1").arg(listed));
+    if (holdsProjects)
+        QCOMPARE(TestSupport::readFile(beside + QStringLiteral("/Ernte.tlx")), project);
 }
 
 QTEST_MAIN(TestFaultMatrix)

@@ -15,6 +15,7 @@
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <memory>
 
@@ -31,6 +33,14 @@ void identify(QWidget *control, const QString &objectName, const QString &access
 {
     control->setObjectName(objectName);
     control->setAccessibleName(accessibleName);
+}
+
+// A folder as the user reads it: native separators, none at the end.
+QString shownFolder(QString folder)
+{
+    if (folder.endsWith(PathSeparator()))
+        folder.chop(PathSeparator().size());
+    return QDir::toNativeSeparators(folder);
 }
 
 // A plain top-level widget reads as a mere filler to a screen reader; the
@@ -59,6 +69,21 @@ frmProjects::frmProjects()
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
     ListProjects();
     m_txtProjectName->setFocus();
+
+    // Told once, over the window once it is shown, and never again this run.
+    if (const QString passedOver = TakePassedOverProjectsFolder(); !passedOver.isEmpty())
+        QTimer::singleShot(0, this, [this, passedOver] { tellAboutPassedOverFolder(passedOver); });
+}
+
+void frmProjects::tellAboutPassedOverFolder(const QString &passedOver)
+{
+    Prompts::tell(this, tr("Projects Folder"),
+                  tr("The folder \"%1\" beside the program holds projects, but Taskmere cannot write there.\n\n"
+                     "Your projects are kept in your own folder \"%2\" instead, and the list shows the projects "
+                     "in it. The projects in \"%1\" stay as they are: copy them into your own folder to open "
+                     "them from the list.")
+                      .arg(shownFolder(passedOver), shownFolder(ProjectsFolder())),
+                  QMessageBox::Information);
 }
 
 void frmProjects::buildControls()
@@ -125,6 +150,7 @@ void frmProjects::buildControls()
 void frmProjects::ListProjects()
 {
     m_lstProjects->Clear();
+    m_lstProjects->setToolTip(tr("Projects in %1").arg(shownFolder(ProjectsFolder())));
     const QString pattern = QLatin1String("*") + QLatin1String(ProjectFormat::Extension);
     for (const QString &path : FindFiles(ProjectsFolder(), pattern))
         m_lstProjects->AddRow(FileNameOf(path));

@@ -22,6 +22,7 @@ private:
     void openListedProject(int row);
     void createProject();
     void openProject(const QString &path);
+    void tellAboutPassedOverFolder(const QString &passedOver);
 
     QLineEdit *m_txtProjectName = nullptr;
     QCheckBox *m_chkDefault = nullptr;
