@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,37 @@ struct AppFolderOverride
     ~AppFolderOverride() { UseAppFolderForTesting(QString()); }
 };
 
+enum class Grower { Indentation, Latin1 };
+
+// A project written by another program, just under the open limit, that
+// grows past it when the program writes it back: written without the
+// indentation a save adds, or in Latin-1 that a save writes as UTF-8.
+QByteArray nearTheLimit(Grower grower, int &tasks)
+{
+    const bool latin1 = grower == Grower::Latin1;
+    QByteArray text = latin1 ? "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" : "<?xml version=\"1.0\"?>\n";
+    text += latin1 ? "<TaskmereProject ProjectName=\"Gro\xDF" "e Ernte\" NextTaskID=\""
+                   : "<TaskmereProject ProjectName=\"Große Ernte\" NextTaskID=\"";
+    const QByteArray notes = latin1 ? QByteArray("Pr\xFC" "fen, K\xF6rbe, \xE9t\xE9 ").repeated(60)
+                                    : QByteArray("Prüfen, Körbe, Груши, 梨 ").repeated(50);
+    QByteArray body;
+    const qint64 limit = ProjectFormat::MaxFileBytes;
+    for (tasks = 0; text.size() + body.size() + notes.size() + 200 < limit - 50000; ++tasks) {
+        const QByteArray id = QByteArray::number(tasks + 1);
+        body += "<Task Description=\"Beet " + id + "\" Details=\"" + notes + "\" Done=\"" + (tasks % 2 ? "1" : "0")
+                + "\" TaskID=\"" + id + "\"/>";
+    }
+    return text + QByteArray::number(tasks + 1) + "\">" + body + "</TaskmereProject>";
+}
+
+// Keys as the user presses them: to the active window, where menu shortcuts work.
+void press(QWidget *window, const QKeySequence &keys)
+{
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
+    QTest::keySequence(window, keys);
+}
+
 void doubleClickRow(ListControl *list, int row)
 {
     auto *view = list->findChild<QAbstractItemView *>();
@@ -103,6 +135,8 @@ private slots:
     void fileNameThatIsNotUtf8IsListed();
     void pastedNameStaysInTheProjectsFolder_data();
     void pastedNameStaysInTheProjectsFolder();
+    void saveThatWouldOutgrowTheOpenLimitIsRefused_data();
+    void saveThatWouldOutgrowTheOpenLimitIsRefused();
 };
 
 void TestHostileWindows::cleanup()
@@ -265,6 +299,82 @@ void TestHostileWindows::pastedNameStaysInTheProjectsFolder()
     const QString target = QDir::cleanPath(ProjectsFolder() + pasted + QLatin1String(ProjectFormat::Extension));
     if (QFileInfo(target).absolutePath() != projects)
         QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+}
+
+void TestHostileWindows::saveThatWouldOutgrowTheOpenLimitIsRefused_data()
+{
+    QTest::addColumn<Grower>("grower");
+    QTest::newRow("written without indentation") << Grower::Indentation;
+    QTest::newRow("Latin-1 written as UTF-8") << Grower::Latin1;
+}
+
+// The program never writes a project it would refuse to open: the save is
+// refused with the sizes, the file is left as it was, the changes stay
+// unsaved, and removing tasks makes the project small enough to save.
+void TestHostileWindows::saveThatWouldOutgrowTheOpenLimitIsRefused()
+{
+    QFETCH(Grower, grower);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TestSupport::ProgramFolder program;
+    QVERIFY(CreateProject(QStringLiteral("Kleiner Garten"), true));
+    int tasks = 0;
+    const QByteArray original = nearTheLimit(grower, tasks);
+    QVERIFY(original.size() < ProjectFormat::MaxFileBytes);
+    const QString path = ProjectsFolder() + QStringLiteral("Große Ernte.tlx");
+    QVERIFY(TestSupport::writeFile(path, original));
+    const auto before = snapshot(program.path());
+
+    frmProject *window = WindowSupport::openProjectWindow(path);
+    QVERIFY(window);
+    QCOMPARE(window->lstProjects->RowCount(), tasks);
+    auto *view = window->lstProjects->findChild<QAbstractItemView *>();
+    view->setCurrentIndex(view->model()->index(2, 1));
+    QTest::keyClick(view, Qt::Key_Space);
+    {
+        MessageBoxAnswerer answerer;
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(answerer.titles(), QStringList{"Project Not Saved"});
+        const QString text = answerer.shown().constFirst().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Could not save \"%1\".\n\nThe project would take ").arg(path)), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" bytes; Taskmere opens projects of up to 67,108,864 bytes (64 MiB). "
+                                              "Remove tasks or shorten their notes, then save again.")),
+                 qPrintable(text));
+        const qsizetype from = text.indexOf(QStringLiteral("would take ")) + 11;
+        const qint64 wouldTake = QLocale().toLongLong(text.mid(from, text.indexOf(QLatin1Char(' '), from) - from));
+        QVERIFY2(wouldTake > ProjectFormat::MaxFileBytes, qPrintable(text));
+        QCOMPARE(answerer.shown().constFirst().icon, QMessageBox::Critical);
+    }
+    VERIFY_UNCHANGED(before, snapshot(program.path()));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Große Ernte.tlx*"));
+    QVERIFY(window->IsProjectDirty());
+    {
+        // Leaving asks, and Cancel keeps the window and its changes.
+        MessageBoxAnswerer answerer({QMessageBox::Cancel});
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_F4));
+        QCOMPARE(answerer.titles(), QStringList{"Save Changes?"});
+        QCOMPARE(windowsOf<frmProject>(), QList<frmProject *>{window});
+    }
+
+    // Half the tasks removed, the project fits and is saved.
+    QItemSelection half;
+    half.select(view->model()->index(tasks / 2, 0), view->model()->index(tasks - 1, 1));
+    view->selectionModel()->setCurrentIndex(view->model()->index(tasks / 2, 1), QItemSelectionModel::NoUpdate);
+    view->selectionModel()->select(half, QItemSelectionModel::ClearAndSelect);
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        // The button's access key clicks it a moment later.
+        press(window, QKeySequence(Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(answerer.titles(), QStringList{"Remove Task(s)?"});
+        QCOMPARE(window->lstProjects->RowCount(), tasks / 2);
+        press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(answerer.titles(), QStringList{"Remove Task(s)?"});
+    }
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Große Ernte.tlx"));
+    ProjectDocument reopened;
+    const Result loaded = reopened.LoadFromFile(path);
+    QVERIFY2(loaded, qPrintable(loaded.message()));
+    QCOMPARE(reopened.ChildCount(), tasks / 2);
+    QCOMPARE(reopened.ReadTask(3)->done, 1);
 }
 
 QTEST_MAIN(TestHostileWindows)
