@@ -12,6 +12,8 @@ from test_taskmere import write_project
 from xsession import wait_until
 
 BUILDING = "Baustelle Küche Ærø.tlx"
+# Typed into a dialog: xdotool gives some capitals outside ASCII in lower case.
+TYPED = "küche смета ærø.tlx"
 MIME_TYPE = "application/x-taskmere-project"
 
 
@@ -79,14 +81,14 @@ class WelcomeOpenAndHelp(E2ECase):
 
         saved_elsewhere = os.path.join(self.workdir, "Saved elsewhere")
         os.makedirs(saved_elsewhere)
-        path = os.path.join(saved_elsewhere, BUILDING)
-        write_project(path, "Baustelle", [("Fliesen", 0), ("Смета", 1)], 3)
+        path = os.path.join(saved_elsewhere, TYPED)
+        write_project(path, "Küche", [("Fliesen", 0), ("Смета", 1)], 3)
         self.key(welcome, "ctrl+o")
         dialog = app.wait_window("Select Project to Load")
         app.shot("open-dialog")
         self.type(dialog, path)
         self.key(dialog, "Return")
-        project = app.project_window(BUILDING)
+        project = app.project_window(TYPED)
         self.assertTicks(project, self.task_rows(project, 2), [1])
         self.assertEqual(self.session.windows("^" + WELCOME + "$"), [])
 
