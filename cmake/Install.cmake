@@ -24,7 +24,8 @@ if(TASKMERE_WRITE_DESKTOP_ENTRY)
     endif()
     set(exec_value "${program_dir}/taskmere")
 
-    # Exec is a command line. "%" would start a field code; a path holding
+    # Exec is a command line, which the template ends with %f, the project
+    # file the desktop opens. "%" would start a field code; a path holding
     # blanks or other reserved characters is quoted, with \ " ` and $
     # escaped inside the quotes.
     string(REPLACE "%" "%%" exec_value "${exec_value}")
@@ -64,6 +65,12 @@ install(FILES ${TASKMERE_OUTPUT_DIR}/TaskmereGuide.html ${CMAKE_SOURCE_DIR}/src/
         DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg
         DESTINATION share/icons/hicolor/scalable/apps)
+# The type of project files, with an icon of its own named after the type,
+# so that file managers show them and open them with Taskmere.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/taskmere-mime.xml
+        DESTINATION share/mime/packages RENAME taskmere.xml)
+install(FILES ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg
+        DESTINATION share/icons/hicolor/scalable/mimetypes RENAME application-x-taskmere-project.svg)
 install(CODE "
 set(TASKMERE_WRITE_DESKTOP_ENTRY ON)
 set(TASKMERE_PROGRAM_DIR [[${TASKMERE_INSTALL_PROGRAM_DIR}]])

@@ -14,7 +14,8 @@ if dpkg-query -W -f='${Status}' taskmere 2>/dev/null | grep -q "install ok insta
     echo "test-package: SKIPPED: a taskmere package is installed on this machine already; the test would remove it"
     exit 0
 fi
-for tool in lintian appstreamcli desktop-file-validate useradd setpriv Xvfb openbox xdotool xwd xwininfo python3; do
+for tool in lintian appstreamcli desktop-file-validate useradd setpriv Xvfb openbox xdotool xwd xwininfo python3 \
+        xdg-open xdg-mime mimetype; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "test-package: $tool is missing; run ./scripts/setup.sh" >&2
         exit 2

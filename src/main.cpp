@@ -1,9 +1,10 @@
 #include "shell/AppPaths.h"
+#include "shell/CommandLine.h"
 #include "ui/controls/ProgramStyle.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/QuitWhenPainted.h"
 #include "ui/controls/WindowLook.h"
-#include "ui/welcome/frmProjects.h"
+#include "ui/welcome/FirstWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,20 +16,21 @@
 namespace {
 
 // Without a display Qt aborts with a message that does not say what to do.
-bool noDisplayToShowOn()
+bool noDisplayToShowOn(const QStringList &arguments)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !CommandLine::namesPlatform(arguments);
 #else
+    Q_UNUSED(arguments);
     return false;
 #endif
 }
 
-// Makes the projects folder and shows the welcome window; from then on the
-// windows drive the program, which ends when the last one closes. Without a
-// folder for the projects it says why and gives false.
-bool Main()
+// Makes the projects folder and shows the first window (see FirstWindow.h);
+// from then on the windows drive the program, which ends when the last one
+// closes. Without a folder for the projects it says why and gives false.
+bool Main(const QStringList &projectFiles)
 {
     const ProjectsFolderChoice projects = EnsureProjectsFolder();
     if (projects.folder.isEmpty()) {
@@ -36,7 +38,7 @@ bool Main()
         Prompts::tell(nullptr, QStringLiteral("No Projects Folder"), projects.problem, QMessageBox::Critical);
         return false;
     }
-    (new frmProjects)->show();
+    showFirstWindow(projectFiles);
     return true;
 }
 
@@ -55,7 +57,11 @@ int refuseToStart(QApplication &app, const QString &problem)
 // The program from start to the end of its application object.
 int runProgram(int argc, char *argv[])
 {
-    if (noDisplayToShowOn()) {
+    // Read before the application object, which needs a display.
+    const QStringList arguments = CommandLine::argumentsOf(argc, argv);
+    if (const auto status = CommandLine::answerInTerminal(CommandLine::read(arguments, CommandLine::QtOptions::StillPresent)))
+        return *status;
+    if (noDisplayToShowOn(arguments)) {
         std::fprintf(stderr,
                      "taskmere: no display found. Taskmere is a desktop program; start it from a desktop "
                      "session, or under a virtual display with:  xvfb-run -a %s\n",
@@ -63,6 +69,10 @@ int runProgram(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // Qt has taken its own options away; what is left is Taskmere's.
+    const CommandLine::Request request = CommandLine::read(QApplication::arguments(), CommandLine::QtOptions::Removed);
+    if (const auto status = CommandLine::answerInTerminal(request))
+        return *status;
     QApplication::setApplicationName(QStringLiteral("Taskmere"));
     QApplication::setWindowIcon(programIcon());
     useInstalledDefaultFamily();
@@ -75,7 +85,7 @@ int runProgram(int argc, char *argv[])
     // Projects must never land anywhere but where the program can name them.
     if (const QString problem = AppFolderProblem(); !problem.isEmpty())
         return refuseToStart(app, problem);
-    if (!Main())
+    if (!Main(request.projectFiles))
         return 1;
     return app.exec();
 }

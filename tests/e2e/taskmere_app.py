@@ -95,11 +95,11 @@ class Taskmere:
 
     # --- the process --------------------------------------------------------
 
-    def start(self, executable=None, extra_env=None):
+    def start(self, executable=None, extra_env=None, args=(), cwd="/"):
         env = dict(self.env)
         env.update(extra_env or {})
         with open(self.log_path, "ab") as log:
-            self.process = subprocess.Popen([executable or self.executable], env=env, cwd="/", stdout=log,
+            self.process = subprocess.Popen([executable or self.executable, *args], env=env, cwd=cwd, stdout=log,
                                             stderr=subprocess.STDOUT, start_new_session=True)
         _RUNNING.add(self.process)
         return self

@@ -32,6 +32,8 @@ KITCHEN = "Kitchen.tlx"
 BUILDING = "Baustelle Küche Ærø.tlx"
 GARDEN = "Garden Plan.tlx"
 NO_FOLDER = "No Projects Folder"
+MIME_TYPE = "application/x-taskmere-project"
+MAILED = "Ремонт Küche (копия).tlx"
 
 # What the package must hold, as dpkg -c lists it.
 EXPECTED_FILES = [
@@ -41,6 +43,8 @@ EXPECTED_FILES = [
     "./usr/lib/taskmere/taskmere.svg",
     "./usr/share/applications/taskmere.desktop",
     "./usr/share/icons/hicolor/scalable/apps/taskmere.svg",
+    "./usr/share/icons/hicolor/scalable/mimetypes/application-x-taskmere-project.svg",
+    "./usr/share/mime/packages/taskmere.xml",
     "./usr/share/metainfo/taskmere.metainfo.xml",
     "./usr/share/doc/taskmere/copyright",
     "./usr/share/doc/taskmere/changelog.gz",
@@ -137,6 +141,10 @@ class UserFolders:
                     "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8",
                     "LC_ALL": "C.UTF-8"}
 
+    def command(self, args):
+        """A command line that runs as this user."""
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--init-groups", "--", *args]
+
     def remove(self):
         run(["userdel", "--remove", self.name])
 
@@ -158,14 +166,14 @@ class InstalledTaskmere(Taskmere):
         self.log_path = os.path.join(user.tools, "taskmere.log")
         self.env = dict(user.env)
 
-    def start(self, executable=None, extra_env=None):
+    def start(self, executable=None, extra_env=None, args=(), cwd=None):
         user = self.user
-        as_user = ["setpriv", f"--reuid={user.uid}", f"--regid={user.gid}", "--init-groups", "--"]
         env = dict(self.env)
         env.update(extra_env or {})
         with open(self.log_path, "ab") as log:
-            self.process = subprocess.Popen(as_user + [executable or self.executable], env=env, cwd=user.home,
-                                            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+            self.process = subprocess.Popen(user.command([executable or self.executable, *args]), env=env,
+                                            cwd=cwd or user.home, stdout=log, stderr=subprocess.STDOUT,
+                                            start_new_session=True)
         return self
 
 
@@ -194,11 +202,17 @@ class InstalledPackage(E2ECase):
         validation = run(["desktop-file-validate", entry])
         self.assertEqual(validation.stdout.strip(), "", "desktop-file-validate: " + validation.stdout)
         fields = dict(line.split("=", 1) for line in open(entry, encoding="utf-8").read().splitlines() if "=" in line)
-        self.assertEqual(fields["Exec"], PROGRAM_DIR + "/taskmere")
+        self.assertEqual(fields["Exec"], PROGRAM_DIR + "/taskmere %f")
+        self.assertEqual(fields["MimeType"], MIME_TYPE + ";")
         self.assertTrue(os.path.isfile(fields["Icon"]), fields["Icon"])
         metainfo = run(["appstreamcli", "validate", "--no-net", "--no-color", "/usr/share/metainfo/taskmere.metainfo.xml"])
         print("\nappstreamcli validate --no-net:\n" + metainfo.stdout.strip(), flush=True)
         self.assertEqual([line for line in metainfo.stdout.splitlines() if line.startswith("E:")], [])
+        self.assertIn(f"<mediatype>{MIME_TYPE}</mediatype>", open("/usr/share/metainfo/taskmere.metainfo.xml").read())
+        # dpkg's triggers brought the desktop's databases up to date.
+        self.assertTrue(os.path.isfile(f"/usr/share/mime/{MIME_TYPE}.xml"), "update-mime-database did not run")
+        with open("/usr/share/applications/mimeinfo.cache", encoding="utf-8") as cache:
+            self.assertIn(f"{MIME_TYPE}=taskmere.desktop;", cache.read().splitlines())
 
         marker = os.path.join(self.workdir, "installed")
         open(marker, "w").close()
@@ -266,6 +280,9 @@ class InstalledPackage(E2ECase):
         self.close_box(project)
         self.assertEqual(app.wait_exit(), 0)
 
+        self.check_terminal_answers()
+        self.check_desktop_opens_a_mailed_project()
+
         self.assertEqual(sorted(os.listdir(self.user.projects)), [BUILDING, GARDEN, KITCHEN])
         for name in (BUILDING, GARDEN, KITCHEN):
             status = os.stat(os.path.join(self.user.projects, name))
@@ -296,6 +313,62 @@ class InstalledPackage(E2ECase):
         self.assertFalse(os.path.lexists("/usr/bin/taskmere"))
         for name, content in saved.items():
             self.assertEqual(open(os.path.join(self.user.projects, name), "rb").read(), content, name)
+
+
+    def as_user(self, args, **env):
+        """Runs a command as the test user, without a display unless given."""
+        environment = {k: v for k, v in self.user.env.items() if k != "DISPLAY"}
+        environment.update(env)
+        return subprocess.run(self.user.command(args), env=environment, cwd=self.user.home, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=60)
+
+    def check_terminal_answers(self):
+        version = self.as_user(["taskmere", "--version"], PATH="/usr/bin:/bin")
+        usage = self.as_user(["taskmere", "--help"], PATH="/usr/bin:/bin")
+        bad = self.as_user(["taskmere", "--bogus"], PATH="/usr/bin:/bin")
+        print(f"\ntaskmere --version (status {version.returncode}): {version.stdout!r}"
+              f"\ntaskmere --help (status {usage.returncode}):\n{usage.stdout}"
+              f"taskmere --bogus (status {bad.returncode}):\n{bad.stderr}", flush=True)
+        self.assertEqual((version.returncode, version.stdout, version.stderr), (0, "Taskmere 1.0\n", ""))
+        self.assertEqual(usage.returncode, 0)
+        self.assertTrue(usage.stdout.startswith("Usage: taskmere [OPTION]... [FILE.tlx]...\n"), usage.stdout)
+        self.assertEqual((bad.returncode, bad.stdout), (2, ""))
+        self.assertEqual(bad.stderr.splitlines()[:2], ["taskmere: Unknown option 'bogus'.", usage.stdout.splitlines()[0]])
+
+    def check_desktop_opens_a_mailed_project(self):
+        """A project saved from a mail, outside the projects folder: the
+        desktop knows its type, even renamed, and xdg-open starts Taskmere on it."""
+        mail = os.path.join(self.user.home, "Mail")
+        os.makedirs(mail)
+        mailed = os.path.join(mail, MAILED)
+        with open(mailed, "w", encoding="utf-8") as out:
+            out.write('<?xml version="1.0"?>\n<TaskmereProject ProjectName="Ремонт" NextTaskID="2">\n'
+                      '\t<Task Description="Плитка" Details="" Done="1" TaskID="1" />\n</TaskmereProject>\n')
+        renamed = os.path.join(mail, "attachment-1")
+        shutil.copy(mailed, renamed)
+        for path in (mail, mailed, renamed):
+            os.chown(path, self.user.uid, self.user.gid)
+        desktop = {"PATH": "/usr/bin:/bin", "DISPLAY": Context.session.display}
+        filetype = self.as_user(["xdg-mime", "query", "filetype", mailed], **desktop)
+        renamed_type = self.as_user(["xdg-mime", "query", "filetype", renamed], **desktop)
+        default = self.as_user(["xdg-mime", "query", "default", MIME_TYPE], **desktop)
+        print(f"\nxdg-mime query filetype {MAILED!r}: {filetype.stdout.strip()}"
+              f"\nxdg-mime query filetype attachment-1: {renamed_type.stdout.strip()}"
+              f"\nxdg-mime query default {MIME_TYPE}: {default.stdout.strip()}", flush=True)
+        self.assertEqual(filetype.stdout.strip(), MIME_TYPE, filetype.stderr)
+        self.assertEqual(renamed_type.stdout.strip(), MIME_TYPE, renamed_type.stderr)
+        self.assertEqual(default.stdout.strip(), "taskmere.desktop", default.stderr)
+
+        # The desktop's real opener, as the user: it starts the desktop entry's command.
+        app = self.app.start(executable="/usr/bin/xdg-open", args=[mailed], extra_env={"PATH": "/usr/bin:/bin"})
+        project = app.project_window(MAILED)
+        app.shot("xdg-open")
+        self.assertTicks(project, self.task_rows(project, 1), [0])
+        self.key(project, "ctrl+m")
+        welcome = app.welcome()
+        self.close_box(welcome)
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(sorted(os.listdir(mail)), ["attachment-1", MAILED])
 
 
 def main():

@@ -50,6 +50,8 @@ private slots:
     void fileChangedByAnotherProgramAsksFirst();
     void fileReplacedWhileLoadingAsksAtSave();
     void missingGuideIsReported();
+    void guideWithoutABrowserSaysWhy_data();
+    void guideWithoutABrowserSaysWhy();
 
 private:
     frmProject *openGardenPlanClosingForGood();
@@ -516,6 +518,59 @@ void TestProjectCommands::missingGuideIsReported()
     press(window, QKeySequence(Qt::Key_F1));
     QCOMPARE(answerer.titles(), QStringList{"Users Guide"});
     QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(HelpFilePath())));
+}
+
+void TestProjectCommands::guideWithoutABrowserSaysWhy_data()
+{
+    // The desktop's opener: missing, or a script ending with this status.
+    QTest::addColumn<int>("openerStatus"); // -1: no opener at all
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no opener") << -1 << "There is no program to show web pages: xdg-open";
+    QTest::newRow("no browser") << 3 << "There is no program to show web pages: the desktop has none set";
+    QTest::newRow("browser failed") << 4 << "The program chosen to show web pages could not be started.";
+    QTest::newRow("shown") << 0 << "";
+}
+
+// F1 always ends in the guide or in a message that says why not and where
+// the guide is; the opener is never left behind.
+void TestProjectCommands::guideWithoutABrowserSaysWhy()
+{
+    QFETCH(int, openerStatus);
+    QFETCH(QString, why);
+    QVERIFY(TestSupport::writeFile(HelpFilePath(), "<html><title>Guide</title></html>"));
+    const QTemporaryDir tools;
+    const QString pidFile = tools.filePath(QStringLiteral("pid"));
+    if (openerStatus >= 0) {
+        const QString opener = tools.filePath(QStringLiteral("xdg-open"));
+        QVERIFY(TestSupport::writeFile(opener, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexit "
+                                                   + QByteArray::number(openerStatus) + "\n"));
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    // The test's own tools only: the system may have a real opener.
+    qputenv("PATH", QFile::encodeName(tools.path()));
+    frmProject *window = openGardenPlanClosingForGood();
+    WindowSupport::MessageBoxAnswerer answerer;
+    press(window, QKeySequence(Qt::Key_F1));
+    qputenv("PATH", path);
+
+    if (openerStatus >= 0) {
+        QTRY_VERIFY(!TestSupport::readFile(pidFile).isEmpty());
+        // Ended and waited for: not even a finished process remains.
+        QTRY_VERIFY(!QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(TestSupport::readFile(pidFile).trimmed())));
+    }
+    if (why.isEmpty()) {
+        QTest::qWait(100);
+        QCOMPARE(answerer.shown().size(), 0);
+        return;
+    }
+    QTRY_COMPARE(answerer.titles(), QStringList{"Users Guide"});
+    const WindowSupport::ShownBox &box = answerer.shown().constFirst();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.startsWith(QStringLiteral("The users guide could not be shown. ") + why), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral("Open it by hand in a web browser:\n") + QDir::toNativeSeparators(HelpFilePath())),
+             qPrintable(box.text));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
 }
 
 QTEST_MAIN(TestProjectCommands)

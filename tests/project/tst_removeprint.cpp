@@ -5,6 +5,7 @@
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Printing.h"
 #include "ui/controls/Prompts.h"
+#include "ui/project/ProgressPanel.h"
 #include "ui/project/frmProject.h"
 
 #include <QItemSelectionModel>
@@ -34,6 +35,8 @@ private slots:
     void printHoldsTitlesAndEveryRow();
     void printCancelledChangesNothing();
     void printWithoutItsModuleSaysWhyAndAsksNothing();
+    void pdfStartsInDocumentsAndSaysWhereItWent_data();
+    void pdfStartsInDocumentsAndSaysWhereItWent();
 
 private:
     frmProject *openProject(const QString &name, int tasks);
@@ -288,6 +291,68 @@ void TestRemovePrint::printWithoutItsModuleSaysWhyAndAsksNothing()
     QCOMPARE(answerer.shown().constFirst().icon, QMessageBox::Warning);
     QVERIFY2(answerer.shown().constFirst().text.contains(emptyFolder.path()), qPrintable(answerer.shown().constFirst().text));
     QVERIFY(!window->IsProjectDirty());
+}
+
+void TestRemovePrint::pdfStartsInDocumentsAndSaysWhereItWent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hasDocuments"); // else the home folder is offered
+    QTest::newRow("Documents") << "Ремонт Küche" << true;
+    QTest::newRow("no Documents folder") << "庭の計画" << false;
+}
+
+// Without a printer the PDF is offered where people keep documents, named
+// after the project; afterwards the progress line says where it went for a
+// while, and the PDF carries the project file's name as its title.
+void TestRemovePrint::pdfStartsInDocumentsAndSaysWhereItWent()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hasDocuments);
+    frmProject *window = openProject(name, 3);
+    const QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    // No user-dirs.dirs there: Documents is the home's own folder of that name.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString folder = hasDocuments ? home.filePath(QStringLiteral("Documents")) : home.path();
+    QVERIFY(QDir().mkpath(folder));
+    QList<Prompts::FileRequest> requests;
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &request) {
+        requests.append(request);
+        return request.folder + QLatin1Char('/') + request.fileName;
+    });
+    WindowSupport::MessageBoxAnswerer answerer;
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.constFirst().folder, folder);
+    QCOMPARE(requests.constFirst().fileName, name + QStringLiteral(".pdf"));
+    QVERIFY(answerer.shown().isEmpty());
+    const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QVERIFY(QFileInfo(pdf).isFile());
+
+    auto *progress = window->findChild<ProgressPanel *>();
+    QCOMPARE(progress->shownText(), QStringLiteral("Saved to ") + QDir::toNativeSeparators(pdf));
+    // The progress line itself, as the next printout's sub-title, is unchanged.
+    QCOMPARE(progress->text(), name + QStringLiteral(" Progress (1/3 - 33%)"));
+    QCOMPARE(window->ProgressText(), progress->text());
+    QVERIFY(!window->IsProjectDirty());
+    // The notice gives way to the progress line again.
+    progress->showNotice(QStringLiteral("Saved to elsewhere"), std::chrono::milliseconds(20));
+    QTRY_COMPARE(progress->shownText(), progress->text());
+
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(pdfinfo.waitForFinished(30000));
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Title: +%1$").arg(QRegularExpression::escape(name + ".tlx")),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
 }
 
 QTEST_MAIN(TestRemovePrint)

@@ -15,6 +15,8 @@ class TestStartup : public QObject
 
 private slots:
     void withoutDisplaySaysHowToStart();
+    void answersInTheTerminalWithoutDisplay_data();
+    void answersInTheTerminalWithoutDisplay();
     void welcomeWindowShowsWithoutImagePlugins();
     void programFolderMustBeNameable_data();
     void programFolderMustBeNameable();
@@ -38,6 +40,53 @@ void TestStartup::withoutDisplaySaysHowToStart()
              "or under a virtual display with:  xvfb-run -a "
                  + program + "\n");
     QCOMPARE(taskmere.readAllStandardOutput(), QByteArray());
+}
+
+void TestStartup::answersInTheTerminalWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("error"); // the first line; the usage follows
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Taskmere 1.0\n" << "";
+    QTest::newRow("-v with a file") << QStringList{"Küche.tlx", "-v"} << 0 << "Taskmere 1.0\n" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: taskmere [OPTION]... [FILE.tlx]...\n" << "";
+    QTest::newRow("bad option") << QStringList{"--bogus"} << 2 << "" << "taskmere: Unknown option 'bogus'.";
+    QTest::newRow("bad letter") << QStringList{"-platform", "offscreen", "-q"} << 2 << "" << "taskmere: Unknown option 'q'.";
+}
+
+// Usage, version and refusals need no display and start no window.
+void TestStartup::answersInTheTerminalWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, error);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    QProcess taskmere;
+    taskmere.setProcessEnvironment(environment);
+    taskmere.start(QStringLiteral(TASKMERE_BIN_DIR "/taskmere"), arguments);
+    QVERIFY(taskmere.waitForFinished());
+    QCOMPARE(taskmere.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(taskmere.exitCode(), status);
+    const QString printed = QString::fromUtf8(taskmere.readAllStandardOutput());
+    const QString said = QString::fromUtf8(taskmere.readAllStandardError());
+    if (error.isEmpty()) {
+        QVERIFY2(printed.startsWith(out), qPrintable(printed));
+        QCOMPARE(said, QString());
+        if (out.startsWith(QStringLiteral("Usage")))
+            QVERIFY(printed.contains(QStringLiteral("-v, --version")));
+        else
+            QCOMPARE(printed, out);
+    } else {
+        QCOMPARE(printed, QString());
+        // One line naming the fault, then the usage.
+        QCOMPARE(said.section(QLatin1Char('\n'), 0, 0), error);
+        QVERIFY2(said.section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("Usage: taskmere")), qPrintable(said));
+    }
 }
 
 // Image plugins (and the libraries they pull in) cost more to load than the

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "document/NewProject.h"
+#include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
 #include "ui/controls/Twips.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/frmProjects.h"
@@ -19,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <memory>
@@ -113,6 +117,12 @@ private slots:
     void fileThatCannotBeLoadedKeepsWelcome_data();
     void fileThatCannotBeLoadedKeepsWelcome();
 
+    void openChoosesAProjectAnywhere_data();
+    void openChoosesAProjectAnywhere();
+    void openCancelledKeepsWelcome();
+    void openButtonFitsAboveTheList();
+    void f1SaysWhyTheGuideIsNotShown();
+
 private:
     bool openWelcome();
     void clickCreate(const QString &typedName);
@@ -136,6 +146,7 @@ void TestWelcome::init()
 
 void TestWelcome::cleanup()
 {
+    Prompts::answerFileDialogsWith({});
     const QStringList unanswered = deleteAllWindows();
     m_program.reset();
     QCOMPARE(unanswered, QStringList());
@@ -737,6 +748,113 @@ void TestWelcome::fileThatCannotBeLoadedKeepsWelcome()
     QVERIFY(m_welcome->isVisible());
     QVERIFY(windowsOf<frmProject>().isEmpty());
     QCOMPARE(rowsOf(m_list), rowsAfter);
+}
+
+void TestWelcome::openChoosesAProjectAnywhere_data()
+{
+    QTest::addColumn<bool>("byKey"); // Ctrl+O, else a click on the Open button
+    QTest::newRow("Ctrl+O") << true;
+    QTest::newRow("button") << false;
+}
+
+// A project kept outside the projects folder opens straight from the
+// welcome window, through the project window's own Open dialog.
+void TestWelcome::openChoosesAProjectAnywhere()
+{
+    QFETCH(bool, byKey);
+    QVERIFY(placeProject(QStringLiteral("Listed.tlx")));
+    const QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("Смета Küche 庭.tlx"));
+    QVERIFY(TestSupport::writeFile(chosen, Worked));
+    QList<Prompts::FileRequest> requests;
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &request) {
+        requests.append(request);
+        return chosen;
+    });
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+
+    MessageBoxAnswerer answerer;
+    if (byKey)
+        QTest::keySequence(m_welcome, QKeySequence(Qt::CTRL | Qt::Key_O));
+    else
+        QTest::mouseClick(m_welcome->findChild<QPushButton *>(QStringLiteral("cmdOpen")), Qt::LeftButton);
+
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.constFirst().mode, Prompts::FileRequest::Mode::Open);
+    QCOMPARE(requests.constFirst().title, QStringLiteral("Select Project to Load"));
+    QCOMPARE(requests.constFirst().folder + PathSeparator(), ProjectsFolder());
+    QCOMPARE(requests.constFirst().filter, QStringLiteral("Taskmere Projects (*.tlx)"));
+    QCOMPARE(answerer.shown().size(), 0);
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects.constFirst()->ProjectFileName, chosen);
+    QCOMPARE(projects.constFirst()->windowTitle(), QStringLiteral("Taskmere: Смета Küche 庭.tlx"));
+    QCOMPARE(projects.constFirst()->lstProjects->RowCount(), 1);
+    QVERIFY(!m_welcome);
+}
+
+void TestWelcome::openCancelledKeepsWelcome()
+{
+    int asked = 0;
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) {
+        ++asked;
+        return QString();
+    });
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+    m_name->setText(QStringLiteral("Half typed"));
+    MessageBoxAnswerer answerer;
+    QTest::keySequence(m_welcome, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(asked, 1);
+    QCOMPARE(answerer.shown().size(), 0);
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+    QCOMPARE(m_name->text(), QStringLiteral("Half typed"));
+}
+
+// The Open button stands in the room between the list frame's title and
+// the list, so no control of the window moves; it is not a Tab stop.
+void TestWelcome::openButtonFitsAboveTheList()
+{
+    QVERIFY(openWelcome());
+    const auto *open = m_welcome->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
+    QVERIFY(open);
+    QCOMPARE(open->text(), QStringLiteral("&Open..."));
+    QVERIFY(!open->toolTip().isEmpty());
+    QCOMPARE(open->focusPolicy(), Qt::ClickFocus);
+    const auto *frame2 = m_welcome->findChild<QGroupBox *>(QStringLiteral("Frame2"));
+    QCOMPARE(open->parentWidget(), frame2);
+    const QRect button = open->geometry();
+    QVERIFY(frame2->rect().contains(button));
+    QVERIFY2(button.bottom() < m_list->geometry().top(), "the button covers the list");
+    QVERIFY(button.right() <= m_list->geometry().right());
+    QStyleOptionGroupBox option;
+    option.initFrom(frame2);
+    option.text = frame2->title();
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    const QRect title = frame2->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame2);
+    QVERIFY2(button.left() > title.right(), "the button covers the frame's title");
+}
+
+void TestWelcome::f1SaysWhyTheGuideIsNotShown()
+{
+    QVERIFY(TestSupport::writeFile(HelpFilePath(), "<html><title>Guide</title></html>"));
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir noTools;
+    qputenv("PATH", QFile::encodeName(noTools.path()));
+    QVERIFY(openWelcome());
+    QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+    MessageBoxAnswerer answerer;
+    QTest::keyClick(m_welcome, Qt::Key_F1);
+    qputenv("PATH", path);
+
+    QCOMPARE(answerer.titles(), QStringList{"Users Guide"});
+    const QString text = answerer.shown().constFirst().text;
+    QVERIFY2(text.contains(QStringLiteral("There is no program to show web pages")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Open it by hand in a web browser:\n") + QDir::toNativeSeparators(HelpFilePath())),
+             qPrintable(text));
+    QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
 }
 
 QTEST_MAIN(TestWelcome)

@@ -17,6 +17,8 @@ struct Destination
 {
     QString printerName;
     QString pdfFile;
+    // The document's name: the print job's name, a PDF file's title.
+    QString title;
 };
 
 // What a print paints, page after page, onto the device the module makes.

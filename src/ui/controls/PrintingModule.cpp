@@ -26,6 +26,7 @@ Result print(const PrintModule::Pages &pages, const PrintModule::Destination &de
 {
     using Outcome = PrintModule::Pages::Outcome;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(destination.title);
     if (!destination.pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(destination.pdfFile);

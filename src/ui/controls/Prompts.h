@@ -25,6 +25,7 @@ struct FileRequest
     Mode mode;
     QString title;
     QString folder;
+    QString fileName;      // offered in the folder; empty for none
     QString filter;        // e.g. "Taskmere Projects (*.tlx)"
     QString defaultSuffix; // added to a saved name that does not end in it
 };

@@ -63,18 +63,42 @@ ProgressPanel::ProgressPanel(QWidget *parent)
     m_back->setAccessibleName(tr("Progress bar"));
     m_fill->setAccessibleName(tr("Tasks done"));
     m_fill->raise();
+    m_noticeTime.setSingleShot(true);
+    connect(&m_noticeTime, &QTimer::timeout, this, [this] { showLine(m_text); });
 }
 
 void ProgressPanel::setText(const QString &text)
 {
-    m_label->setText(text);
+    const bool changed = text != m_text;
+    m_text = text;
     m_back->setAccessibleDescription(text);
-    placeBar();
+    // A layout pass leaves a notice in place; a change of progress ends it.
+    if (changed || !m_noticeTime.isActive()) {
+        m_noticeTime.stop();
+        showLine(text);
+    }
 }
 
 QString ProgressPanel::text() const
 {
+    return m_text;
+}
+
+void ProgressPanel::showNotice(const QString &notice, std::chrono::milliseconds duration)
+{
+    showLine(notice);
+    m_noticeTime.start(duration);
+}
+
+QString ProgressPanel::shownText() const
+{
     return m_label->text();
+}
+
+void ProgressPanel::showLine(const QString &line)
+{
+    m_label->setText(line);
+    placeBar();
 }
 
 void ProgressPanel::setFill(double percentage)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 class QLabel;
 class FilledRectangle;
@@ -18,6 +21,10 @@ public:
     // ending 180 twips short of the panel's right edge.
     void setText(const QString &text);
     QString text() const;
+    // Shows a notice in place of the progress line for a while, or until
+    // the progress changes; text() stays the progress line.
+    void showNotice(const QString &notice, std::chrono::milliseconds duration = std::chrono::seconds(6));
+    QString shownText() const;
     // Width of the green fill as a percentage (0 to 100) of the grey bar.
     void setFill(double percentage);
     double percentage() const { return m_percentage; }
@@ -30,9 +37,12 @@ protected:
 
 private:
     void placeBar();
+    void showLine(const QString &line);
 
     QLabel *m_label;
     FilledRectangle *m_back;
     FilledRectangle *m_fill;
     double m_percentage = 0;
+    QString m_text;
+    QTimer m_noticeTime;
 };

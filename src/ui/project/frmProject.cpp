@@ -5,6 +5,7 @@
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/Twips.h"
+#include "ui/controls/UsersGuide.h"
 #include "ui/controls/WindowLook.h"
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
@@ -120,7 +121,7 @@ void frmProject::buildMenus()
     connect(m_history, &QUndoStack::cleanChanged, this, &frmProject::followSavedState);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, &frmProject::showUsersGuide);
+    help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, [this] { showUsersGuide(this); });
     help->addAction(tr("&About"), QKeySequence(Qt::Key_F12), this, &frmProject::showAbout);
 }
 
@@ -168,9 +169,9 @@ bool frmProject::LoadProject()
 
 bool frmProject::refuse(const QString &message)
 {
-    // Opened from the welcome window, this window is not shown yet: the box
-    // belongs over the window the user is looking at.
-    QWidget *owner = isVisible() || !QApplication::activeWindow() ? this : QApplication::activeWindow();
+    // Opened from the welcome window or the command line, this window is not
+    // shown yet: the box belongs over the window the user is looking at, if any.
+    QWidget *owner = isVisible() ? this : QApplication::activeWindow();
     Prompts::tell(owner, tr("Project Not Opened"), message, QMessageBox::Critical);
     return false;
 }

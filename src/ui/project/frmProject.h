@@ -78,7 +78,6 @@ private:
     void saveAs();
     void openProject();
     void returnToMainMenu();
-    void showUsersGuide();
     void showAbout();
 
     // Changes to the tasks, to take back and make again; its clean state is

@@ -2,29 +2,14 @@
 // which every way of dropping the open document passes.
 #include "ui/project/frmProject.h"
 
-#include "document/ProjectFormat.h"
-#include "shell/AppPaths.h"
+#include "ui/controls/ProjectFiles.h"
 #include "ui/controls/Prompts.h"
+#include "ui/controls/UsersGuide.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/welcome/frmProjects.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QUndoStack>
-#include <QUrl>
-
-namespace {
-
-Prompts::FileRequest projectFileRequest(Prompts::FileRequest::Mode mode, const QString &title)
-{
-    // The dialogs start in the projects folder, named without its trailing separator.
-    QString folder = ProjectsFolder();
-    folder.chop(PathSeparator().size());
-    return {mode, title, folder, QStringLiteral("Taskmere Projects (*.tlx)"), QStringLiteral("tlx")};
-}
-
-} // namespace
 
 bool frmProject::PromptToSave()
 {
@@ -89,7 +74,7 @@ void frmProject::saveAs()
 {
     if (!XMLProject)
         return;
-    const QString chosen = Prompts::chooseFile(this, projectFileRequest(Prompts::FileRequest::Mode::Save, tr("Save Project as...")));
+    const QString chosen = Prompts::chooseFile(this, ProjectFiles::request(Prompts::FileRequest::Mode::Save, tr("Save Project as...")));
     if (chosen.isEmpty())
         return;
     const QString previous = ProjectFileName;
@@ -107,8 +92,7 @@ void frmProject::openProject()
 {
     if (!PromptToSave())
         return;
-    const QString chosen =
-        Prompts::chooseFile(this, projectFileRequest(Prompts::FileRequest::Mode::Open, tr("Select Project to Load")));
+    const QString chosen = ProjectFiles::chooseToOpen(this);
     if (!chosen.isEmpty()) {
         const QString previous = ProjectFileName;
         ProjectFileName = chosen;
@@ -133,15 +117,6 @@ void frmProject::returnToMainMenu()
     welcome->show();
     if (!close())
         welcome->close();
-}
-
-void frmProject::showUsersGuide()
-{
-    const QString guide = HelpFilePath();
-    // The desktop reports success even for a missing file, so look first.
-    if (!QFileInfo(guide).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
-        Prompts::tell(this, tr("Users Guide"), tr("The users guide could not be opened:\n%1").arg(QDir::toNativeSeparators(guide)),
-                      QMessageBox::Warning);
 }
 
 void frmProject::showAbout()

@@ -2,14 +2,30 @@
 #include "ui/project/frmProject.h"
 
 #include "document/ProjectFormat.h"
+#include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Printing.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
+#include "ui/project/ProgressPanel.h"
+#include "ui/project/ProgressText.h"
 #include "ui/project/TaskChanges.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUndoStack>
+
+namespace {
+
+// The user's documents folder, or the home folder when there is none.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
 
 void frmProject::CheckClicked(int row)
 {
@@ -133,15 +149,21 @@ void frmProject::printTaskList()
         Prompts::tell(this, tr("Task List Not Printed"), ready.message(), QMessageBox::Warning);
         return;
     }
-    PrintModule::Destination destination{Prompts::defaultPrinterName(), {}};
+    PrintModule::Destination destination{Prompts::defaultPrinterName(), {}, FileNameOf(ProjectFileName)};
     if (destination.printerName.isEmpty()) {
-        // Without a printer the list goes to a PDF file of the user's choice.
+        // Without a printer the list goes to a PDF file of the user's choice,
+        // offered where people keep their documents.
         destination.pdfFile = Prompts::chooseFile(
-            this, {Prompts::FileRequest::Mode::Save, tr("Print Task List to PDF"),
-                   QFileInfo(ProjectFileName).absolutePath(), tr("PDF Files (*.pdf)"), QStringLiteral("pdf")});
+            this, {Prompts::FileRequest::Mode::Save, tr("Print Task List to PDF"), documentsFolder(),
+                   ProjectDisplayName(ProjectFileName) + QStringLiteral(".pdf"), tr("PDF Files (*.pdf)"),
+                   QStringLiteral("pdf")});
         if (destination.pdfFile.isEmpty())
             return;
     }
-    if (const Result printed = lstProjects->PrintList(destination); !printed)
+    if (const Result printed = lstProjects->PrintList(destination); !printed) {
         Prompts::tell(this, tr("Task List Not Printed"), printed.message(), QMessageBox::Warning);
+        return;
+    }
+    if (!destination.pdfFile.isEmpty())
+        m_progress->showNotice(tr("Saved to %1").arg(QDir::toNativeSeparators(destination.pdfFile)));
 }

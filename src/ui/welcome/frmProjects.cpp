@@ -7,8 +7,10 @@
 #include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/OneLineTextValidator.h"
+#include "ui/controls/ProjectFiles.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/Twips.h"
+#include "ui/controls/UsersGuide.h"
 #include "ui/controls/WindowLook.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/NameRefusal.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -145,6 +148,20 @@ void frmProjects::buildControls()
     cmdNew->setFocusPolicy(Qt::ClickFocus);
     placeControl(cmdNew, 240, 1680, 4455, 615);
     connect(cmdNew, &QPushButton::clicked, this, &frmProjects::createProject);
+
+    // Beside the list's frame title, in the room above the list: a project
+    // kept in another folder opens without a detour through another project.
+    auto *cmdOpen = new QPushButton(tr("&Open..."), frame2);
+    identify(cmdOpen, QStringLiteral("cmdOpen"), tr("Open Other Project"));
+    cmdOpen->setFont(verdanaFont(8));
+    cmdOpen->setToolTip(tr("Open a project file from any folder (Ctrl+O)"));
+    // Like cmdNew, outside the Tab order: Ctrl+O or Alt+O.
+    cmdOpen->setFocusPolicy(Qt::ClickFocus);
+    placeControl(cmdOpen, 3345, 15, 1320, 330);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmProjects::chooseProject);
+
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this, this, &frmProjects::chooseProject);
+    new QShortcut(QKeySequence(Qt::Key_F1), this, this, [this] { showUsersGuide(this); });
 }
 
 void frmProjects::ListProjects()
@@ -201,6 +218,13 @@ void frmProjects::createProject()
         return;
     }
     openProject(ProjectFilePath(projectName));
+}
+
+void frmProjects::chooseProject()
+{
+    const QString chosen = ProjectFiles::chooseToOpen(this);
+    if (!chosen.isEmpty())
+        openProject(chosen);
 }
 
 void frmProjects::openProject(const QString &path)

@@ -6,8 +6,9 @@ class ListControl;
 class QCheckBox;
 class QLineEdit;
 
-// The welcome window: creates a project by name or opens one listed from the
-// projects folder, hands it to a new project window and closes itself.
+// The welcome window: creates a project by name, opens one listed from the
+// projects folder or chosen anywhere with Open (Ctrl+O), hands it to a new
+// project window and closes itself. F1 shows the users guide.
 // Created afresh each time it is shown; deletes itself when closed.
 class frmProjects final : public QWidget
 {
@@ -23,6 +24,7 @@ private:
     void createProject();
     void openProject(const QString &path);
     void tellAboutPassedOverFolder(const QString &passedOver);
+    void chooseProject();
 
     QLineEdit *m_txtProjectName = nullptr;
     QCheckBox *m_chkDefault = nullptr;

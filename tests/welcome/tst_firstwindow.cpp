@@ -1,0 +1,136 @@
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "ui/controls/ListControl.h"
+#include "ui/project/frmProject.h"
+#include "ui/welcome/FirstWindow.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace WindowSupport;
+
+// The first window for the project files named on the command line.
+class TestFirstWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensTheFirstNamedProject_data();
+    void opensTheFirstNamedProject();
+    void returnToMainMenuShowsTheWelcomeWindow();
+
+private:
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+};
+
+namespace {
+
+const QByteArray TwoTasks = "<TaskmereProject ProjectName=\"x\" NextTaskID=\"3\">"
+                            "<Task Description=\"Fliesen für die Wand\" Details=\"\" Done=\"1\" TaskID=\"1\"/>"
+                            "<Task Description=\"Смета\" Details=\"\" Done=\"0\" TaskID=\"2\"/></TaskmereProject>";
+
+} // namespace
+
+void TestFirstWindow::init()
+{
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+}
+
+void TestFirstWindow::cleanup()
+{
+    const QStringList unanswered = deleteAllWindows();
+    m_program.reset();
+    QCOMPARE(unanswered, QStringList());
+}
+
+void TestFirstWindow::opensTheFirstNamedProject_data()
+{
+    // Files in a folder of the test's own; "!" marks one that is not a project.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("opened"); // caption of the project window; empty: the welcome window
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("named"); // files the second box names
+    QTest::newRow("none") << QStringList() << "" << QStringList() << QStringList();
+    QTest::newRow("one") << QStringList{"Baustelle Küche Ærø.tlx"} << "Taskmere: Baustelle Küche Ærø.tlx" << QStringList()
+                         << QStringList();
+    QTest::newRow("not a project") << QStringList{"!Сломан.tlx"} << "" << QStringList{"Project Not Opened"}
+                                   << QStringList();
+    QTest::newRow("missing") << QStringList{"?庭の計画.tlx"} << "" << QStringList{"Project Not Opened"} << QStringList();
+    QTest::newRow("three") << QStringList{"Garden.tlx", "Kitchen.tlx", "Ремонт.tlx"} << "Taskmere: Garden.tlx"
+                           << QStringList{"Projects Not Opened"} << QStringList{"Kitchen.tlx", "Ремонт.tlx"};
+    QTest::newRow("first cannot be opened") << QStringList{"!Broken.tlx", "Kitchen.tlx"} << ""
+                                            << QStringList{"Project Not Opened", "Projects Not Opened"}
+                                            << QStringList{"Kitchen.tlx"};
+}
+
+void TestFirstWindow::opensTheFirstNamedProject()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, named);
+
+    const QTemporaryDir elsewhere;
+    QStringList paths;
+    qsizetype written = 0;
+    for (QString file : files) {
+        const bool broken = file.startsWith(QLatin1Char('!'));
+        const bool missing = file.startsWith(QLatin1Char('?'));
+        if (broken || missing)
+            file.remove(0, 1);
+        paths.append(elsewhere.filePath(file));
+        if (!missing) {
+            QVERIFY(TestSupport::writeFile(paths.constLast(), broken ? QByteArray("not xml") : TwoTasks));
+            ++written;
+        }
+    }
+
+    MessageBoxAnswerer answerer;
+    showFirstWindow(paths);
+    QTRY_COMPARE(answerer.titles(), boxes);
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    const QList<frmProjects *> welcomes = windowsOf<frmProjects>();
+    if (opened.isEmpty()) {
+        QVERIFY(projects.isEmpty());
+        QCOMPARE(welcomes.size(), 1);
+    } else {
+        QVERIFY(welcomes.isEmpty());
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.constFirst()->windowTitle(), opened);
+        QCOMPARE(projects.constFirst()->ProjectFileName, paths.constFirst());
+        QCOMPARE(projects.constFirst()->lstProjects->RowCount(), 2);
+    }
+    if (boxes.value(0) == QStringLiteral("Project Not Opened"))
+        QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(paths.constFirst())));
+    if (!named.isEmpty()) {
+        const ShownBox &box = answerer.shown().constLast();
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QVERIFY2(!box.text.contains(QDir::toNativeSeparators(paths.constFirst())), qPrintable(box.text));
+        for (const QString &file : named)
+            QVERIFY2(box.text.contains(QDir::toNativeSeparators(elsewhere.filePath(file))), qPrintable(box.text));
+    }
+    // Nothing was written next to the files.
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), written);
+}
+
+void TestFirstWindow::returnToMainMenuShowsTheWelcomeWindow()
+{
+    const QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("Garden.tlx"));
+    QVERIFY(TestSupport::writeFile(path, TwoTasks));
+    showFirstWindow({path});
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    QCOMPARE(projects.size(), 1);
+    QApplication::setActiveWindow(projects.constFirst());
+    QVERIFY(waitUntilActive(projects.constFirst()));
+    QTest::keySequence(projects.constFirst(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QVERIFY(windowsOf<frmProject>().isEmpty());
+    QCOMPARE(windowsOf<frmProjects>().size(), 1);
+}
+
+QTEST_MAIN(TestFirstWindow)
+#include "tst_firstwindow.moc"
