@@ -33,7 +33,7 @@ QString pdfText(const QString &pdfPath)
 QString printedText(const ListControl &list, const QTemporaryDir &folder)
 {
     const QString path = folder.filePath(QStringLiteral("list.pdf"));
-    const Result printed = list.PrintList({QString(), path});
+    const Result printed = list.PrintList({QString(), path, QString()});
     if (!printed) {
         qWarning("%s", qPrintable(printed.message()));
         return {};
@@ -125,7 +125,7 @@ void TestListPrinter::failureNamesTheOutputFile()
     ListControl list(Kind::Tasks, QString());
     list.AddRow(QStringLiteral("|Prune"));
 
-    const Result printed = list.PrintList({QString(), path});
+    const Result printed = list.PrintList({QString(), path, QString()});
     QVERIFY(!printed.ok());
     QVERIFY2(printed.message().contains(path), qPrintable(printed.message()));
 }
@@ -141,7 +141,7 @@ void TestListPrinter::missingModuleIsNamedAndNothingIsPrinted()
     const QString path = m_folder.filePath(QStringLiteral("unprinted.pdf"));
 
     const Result ready = Printing::available();
-    const Result printed = list.PrintList({QString(), path});
+    const Result printed = list.PrintList({QString(), path, QString()});
     const QString defaultPrinter = Printing::defaultPrinterName();
     Printing::useModuleFolderForTesting(QString());
 
