@@ -732,6 +732,8 @@ void TestTaskDialog::limitsCutTypingAndPasting_data()
     QTest::addColumn<QString>("afterTyping"); // "c" and Enter typed after the paste
     const QString full(30000, QLatin1Char('b'));
     QTest::newRow("paste too long") << full + QStringLiteral("bbbbb") << full << full;
+    // Cut before it goes in: laid out whole, one line this long takes minutes.
+    QTest::newRow("megabytes in one line") << QString(2000000, QLatin1Char('b')) << full << full;
     // Line breaks count two, as they are stored as CR LF.
     const QString line = QString(29998, QLatin1Char('x')) + QStringLiteral("\r\n");
     QTest::newRow("line break counts two") << QString(29998, QLatin1Char('x')) + QStringLiteral("\nyz") << line << line;

@@ -2,6 +2,7 @@
 
 #include "document/CrLfText.h"
 #include "document/ProjectFormat.h"
+#include "ui/controls/LimitedPlainTextEdit.h"
 #include "ui/controls/OneLineTextValidator.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/WindowLook.h"
@@ -10,9 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
 
 namespace F = ProjectFormat;
 
@@ -75,8 +74,6 @@ frmTask::frmTask(TaskDialogOwner &owner) : QDialog(owner.taskDialogParent()), m_
 {
     applyFixedDialogLook(*this, tr("Task Details"), 6750, 4155);
     buildControls();
-    connect(m_txtDetails->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int charsAdded) { keepDetailsWithinLimit(position, charsAdded); });
     connect(m_cmdSave, &QPushButton::clicked, this, &frmTask::save);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -101,7 +98,7 @@ void frmTask::buildControls()
     placeControl(fieldLabel(tr("Task Details/Notes"), frame), "Label1", 240, 1080, 2655, 255);
     m_lblDetailsKept = keptNote(frame);
     placeControl(m_lblDetailsKept, "lblDetailsKept", 2895, 1080, 3345, 255);
-    m_txtDetails = new QPlainTextEdit(frame);
+    m_txtDetails = new LimitedPlainTextEdit(F::MaxDetailsLength, frame);
     m_txtDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtDetails->setTabChangesFocus(true);
     setUpTextBox(m_txtDetails, tr("Task Details/Notes"));
@@ -140,33 +137,6 @@ void frmTask::ShowTask(const QString &description, const QString &details, int d
 
     m_chkComplete->setChecked(done == 1);
     m_shown = content();
-}
-
-void frmTask::keepDetailsWithinLimit(int position, int charsAdded)
-{
-    // Typing, pasting, dropping and input methods all end here, and each
-    // leaves the box's cursor after what it added; the range Qt reports may
-    // reach further back. The end of the addition goes, at whole characters.
-    if (charsAdded <= 0)
-        return;
-    QTextDocument &notes = *m_txtDetails->document();
-    const QString text = notes.toRawText();
-    const qsizetype excess = crLfLength(text) - F::MaxDetailsLength;
-    if (excess <= 0)
-        return;
-    const int from = std::min(position, int(text.size()));
-    const int end = std::clamp(m_txtDetails->textCursor().position(), from,
-                               std::min(position + charsAdded, int(text.size())));
-    const QStringView added = QStringView(text).sliced(from, end - from);
-    const auto kept = int(fittingLength(added, crLfLength(added) - excess));
-
-    QTextCursor cut(&notes);
-    // Part of the addition's undo step, so that one undo takes back both.
-    cut.joinPreviousEditBlock();
-    cut.setPosition(from + kept);
-    cut.setPosition(end, QTextCursor::KeepAnchor);
-    cut.removeSelectedText();
-    cut.endEditBlock();
 }
 
 TaskContent frmTask::content() const

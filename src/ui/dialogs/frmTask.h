@@ -33,7 +33,6 @@ public:
 private:
     void buildControls();
     void save();
-    void keepDetailsWithinLimit(int position, int charsAdded);
 
     TaskContent content() const;
 
