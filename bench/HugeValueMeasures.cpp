@@ -4,11 +4,12 @@
 #include "LoadedWindow.h"
 #include "Timing.h"
 
-#include "ui/controls/LimitedTextEdit.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/frmProject.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -63,10 +64,13 @@ Sample measure(const QString &path, int detailsBytes, int lineLength, int descri
         dialog.show();
         dialog.repaint();
     });
-    auto *detailsBox = dialog.findChild<LimitedTextEdit *>(QStringLiteral("txtDetails"));
-    auto *descriptionBox = dialog.findChild<LimitedTextEdit *>(QStringLiteral("txtDescription"));
+    auto *detailsBox = dialog.findChild<QPlainTextEdit *>(QStringLiteral("txtDetails"));
+    auto *descriptionBox = dialog.findChild<QLineEdit *>(QStringLiteral("txtDescription"));
     if (!detailsBox || !descriptionBox)
         FailBench(QStringLiteral("the task dialog lacks its text boxes"));
+    // Values this long are kept as they are, in boxes that show their start.
+    if (!detailsBox->isReadOnly() || !descriptionBox->isReadOnly())
+        FailBench(QStringLiteral("the task dialog offers a huge value for editing"));
     QApplication::processEvents();
 
     const double idleFrom = processorMs();
@@ -77,7 +81,7 @@ Sample measure(const QString &path, int detailsBytes, int lineLength, int descri
     detailsBox->moveCursor(QTextCursor::End);
     sample.detailsKeyMs = typedMs(*detailsBox);
     descriptionBox->setFocus();
-    descriptionBox->moveCursor(QTextCursor::End);
+    descriptionBox->end(false);
     sample.descriptionKeyMs = typedMs(*descriptionBox);
     dialog.reject();
     return sample;

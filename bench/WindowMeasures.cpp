@@ -4,7 +4,6 @@
 #include "LoadedWindow.h"
 #include "Timing.h"
 
-#include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
@@ -15,6 +14,7 @@
 #include <QApplication>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUndoStack>
 #include <malloc.h>
@@ -108,10 +108,10 @@ double addMs(LoadedWindow &loaded)
     const int rowsBefore = loaded.rowCount();
     frmTask dialog(loaded.window());
     dialog.TaskNodeID = -1;
-    auto *description = dialog.findChild<LimitedTextEdit *>(QStringLiteral("txtDescription"));
+    auto *description = dialog.findChild<QLineEdit *>(QStringLiteral("txtDescription"));
     if (!description)
         FailBench(QStringLiteral("the task dialog has no description box"));
-    description->setPlainText(QStringLiteral("Added by the benchmark"));
+    description->setText(QStringLiteral("Added by the benchmark"));
     QPushButton &save = ButtonCaptioned(dialog, QStringLiteral("&Save Task"));
     const double ms = Timing::timeMs([&] { save.click(); });
     if (loaded.rowCount() != rowsBefore + 1)

@@ -8,4 +8,6 @@ struct TaskContent
     QString description;
     QString details;
     int done = 0; // 1 done, 0 not
+
+    bool operator==(const TaskContent &) const = default;
 };

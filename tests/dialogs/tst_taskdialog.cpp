@@ -1,25 +1,32 @@
 #include "DialogTestSupport.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "document/CrLfText.h"
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
-#include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/dialogs/frmTask.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <functional>
 
 namespace F = ProjectFormat;
 
 using DialogTestSupport::openDialog;
 using DialogTestSupport::prepareEdit;
 using DialogTestSupport::projectWithTask;
+using DialogTestSupport::projectWithTasks;
+using DialogTestSupport::TaskTexts;
 
 namespace {
 
@@ -34,20 +41,37 @@ const QByteArray Orchard = R"(<?xml version="1.0"?>
 </TaskmereProject>
 )";
 
+// Projects written by hand, named outside ASCII: counters and ids with
+// leading zeros, Done marks other than 0 and 1, line breaks of every kind,
+// attributes in another order and ones the program does not know.
+const QByteArray Obstgarten = R"(<?xml version="1.0"?>
+<TaskmereProject NextTaskID="012" ProjectName="Obstgärten">
+	<Task Description="Äpfel pflücken" Details="Leiter&#13;holen" Done="2" TaskID="008" />
+	<Task TaskID="9" Farbe="grün" Done="1" Details="Körbe&#10;&#13;tragen" Description="Birnen" />
+	<Task Description="Kirschen&#10;entkernen" Details="eins&#10;zwei" Done="0" TaskID="11" Notiz="" />
+</TaskmereProject>
+)";
+const QByteArray Dacha = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Дача" NextTaskID="4">
+	<Task Description="Полить огород" Details="утром&#13;&#10;вечером&#10;" Done="1" TaskID="01" />
+	<Task Description="庭の手入れ" Details="" Done="-0" TaskID="3" Extra="x" />
+</TaskmereProject>
+)";
+
 // The dialog's controls, found by their design names.
 struct TaskFields
 {
     explicit TaskFields(frmTask &dialog)
-        : description(dialog.findChild<LimitedTextEdit *>("txtDescription")),
-          details(dialog.findChild<LimitedTextEdit *>("txtDetails")),
+        : description(dialog.findChild<QLineEdit *>("txtDescription")),
+          details(dialog.findChild<QPlainTextEdit *>("txtDetails")),
           complete(dialog.findChild<QCheckBox *>("chkComplete")), save(dialog.findChild<QPushButton *>("cmdSave")),
           cancel(dialog.findChild<QPushButton *>("cmdCancel"))
     {
     }
     bool found() const { return description && details && complete && save && cancel; }
 
-    LimitedTextEdit *description;
-    LimitedTextEdit *details;
+    QLineEdit *description;
+    QPlainTextEdit *details;
     QCheckBox *complete;
     QPushButton *save;
     QPushButton *cancel;
@@ -93,6 +117,20 @@ bool openDialog(frmTask &dialog, const TaskFields &fields)
     return fields.found() && DialogTestSupport::openDialog(dialog);
 }
 
+// The notes as Save writes them, each line break CR LF.
+QString storedText(const QPlainTextEdit *details)
+{
+    return withCrLfBreaks(details->document()->toRawText());
+}
+
+// Types each character with a key of its own, as a keyboard for the
+// language would, outside ASCII too.
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar typed : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, typed, Qt::NoModifier);
+}
+
 void pasteInto(QWidget *field, const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -100,8 +138,38 @@ void pasteInto(QWidget *field, const QString &text)
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
 }
 
+// Does `act` to the task dialog once the project window has opened it, as
+// a user would; the dialog is modal, so the test's code cannot run meanwhile.
+class TaskDialogHand final : public QObject
+{
+public:
+    explicit TaskDialogHand(std::function<void(const TaskFields &)> act) : m_act(std::move(act))
+    {
+        m_poll.callOnTimeout(this, [this] {
+            auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
+            if (m_acted || !dialog || QApplication::activeWindow() != dialog)
+                return;
+            m_acted = true;
+            m_act(TaskFields(*dialog));
+        });
+        m_poll.start(5);
+    }
+    bool acted() const { return m_acted; }
+
+private:
+    std::function<void(const TaskFields &)> m_act;
+    QTimer m_poll;
+    bool m_acted = false;
+};
+
+QByteArray withLine(QByteArray bytes, const QByteArray &from, const QByteArray &to)
+{
+    return bytes.replace(from, to);
+}
+
 enum class Press { Click, AccessKey };
 enum class CancelBy { Button, AccessKey, Escape, CloseBox };
+enum class Change { None, TypedAndErased, Tick, Typed };
 
 } // namespace
 
@@ -124,15 +192,18 @@ private slots:
     void editRewritesExactlyTheFourAttributes();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
+    void saveRewritesOnlyWhatChanged_data();
+    void saveRewritesOnlyWhatChanged();
+    void everyCharacterShowsAndEdits_data();
+    void everyCharacterShowsAndEdits();
     void enterDoesNotSave_data();
     void enterDoesNotSave();
     void detailsLineBreaksAreCrLfInTheDocument_data();
     void detailsLineBreaksAreCrLfInTheDocument();
-    void overlongValuesSurviveOpenAndSave();
     void limitsCutTypingAndPasting_data();
     void limitsCutTypingAndPasting();
-    void pastedDescriptionIsOneLineOfWholeCharacters_data();
-    void pastedDescriptionIsOneLineOfWholeCharacters();
+    void pastedDescriptionIsCutAtWholeCharacters_data();
+    void pastedDescriptionIsCutAtWholeCharacters();
     void controlCharactersAreStripped_data();
     void controlCharactersAreStripped();
     void tabMovesThroughTheFieldsOnly();
@@ -198,11 +269,13 @@ void TestTaskDialog::opensInItsDesignState()
     for (const QPushButton *button : {fields.save, fields.cancel})
         QVERIFY(!button->isDefault() && !button->autoDefault());
 
-    QCOMPARE(fields.description->crLfText(), QString());
+    QCOMPARE(fields.description->text(), QString());
     QCOMPARE(fields.details->toPlainText(), QString());
     QVERIFY(!fields.complete->isChecked());
     QCOMPARE(fields.description->maxLength(), 50);
-    QCOMPARE(fields.details->maxLength(), 30000);
+    QVERIFY(!fields.description->isReadOnly() && !fields.details->isReadOnly());
+    for (const char *note : {"lblDescriptionKept", "lblDetailsKept"})
+        QVERIFY(dialog.findChild<QLabel *>(note)->isHidden());
     QVERIFY(fields.details->verticalScrollBar()->isVisible());
     QCOMPARE(QApplication::focusWidget(), fields.description);
     QCOMPARE(dialog.TaskNodeID, -1);
@@ -223,7 +296,9 @@ void TestTaskDialog::controlsStandWhereDesigned_data()
     QTest::newRow("Frame1") << "Frame1" << QRect(8, 8, 433, 257);
     QTest::newRow("Label2") << "Label2" << QRect(24, 32, 177, 17);
     QTest::newRow("txtDescription") << "txtDescription" << QRect(24, 52, 400, 22);
+    QTest::newRow("lblDescriptionKept") << "lblDescriptionKept" << QRect(201, 32, 223, 17);
     QTest::newRow("Label1") << "Label1" << QRect(24, 80, 177, 17);
+    QTest::newRow("lblDetailsKept") << "lblDetailsKept" << QRect(201, 80, 223, 17);
     QTest::newRow("txtDetails") << "txtDetails" << QRect(24, 100, 400, 107);
     QTest::newRow("chkComplete") << "chkComplete" << QRect(26, 224, 153, 17);
     QTest::newRow("cmdSave") << "cmdSave" << QRect(184, 216, 121, 39);
@@ -327,7 +402,7 @@ void TestTaskDialog::newTasksTakeTheirIdsFromTheCounter()
         frmTask dialog(*project);
         const TaskFields fields(dialog);
         QVERIFY(openDialog(dialog, fields));
-        QCOMPARE(fields.description->crLfText(), QString());
+        QCOMPARE(fields.description->text(), QString());
         QTest::keyClicks(fields.description, QStringLiteral("Prune %1").arg(expectedId));
         QTest::mouseClick(fields.save, Qt::LeftButton);
         QCOMPARE(dialog.TaskNodeID, expectedId);
@@ -356,7 +431,7 @@ void TestTaskDialog::editRewritesExactlyTheFourAttributes()
     prepareEdit(*project, dialog, 1);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    QCOMPARE(fields.description->crLfText(), QStringLiteral("Water trees"));
+    QCOMPARE(fields.description->text(), QStringLiteral("Water trees"));
     QCOMPARE(fields.details->toPlainText(), QStringLiteral("Old\nnotes"));
     QVERIFY(fields.complete->isChecked());
 
@@ -441,6 +516,153 @@ void TestTaskDialog::cancelChangesNothing()
     QVERIFY(!project->IsProjectDirty());
 }
 
+void TestTaskDialog::saveRewritesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QByteArray>("taskBefore"); // the task as the file has it
+    QTest::addColumn<QByteArray>("taskAfter");  // as Save leaves it
+    const QByteArray apples = R"(<Task Description="Äpfel pflücken" Details="Leiter&#13;holen" Done="2" TaskID="008" />)";
+    const QByteArray pears = R"(<Task TaskID="9" Farbe="grün" Done="1" Details="Körbe&#10;&#13;tragen" Description="Birnen" />)";
+    const QByteArray cherries = R"(<Task Description="Kirschen&#10;entkernen" Details="eins&#10;zwei" Done="0" TaskID="11" Notiz="" />)";
+    const QByteArray watering = R"(<Task Description="Полить огород" Details="утром&#13;&#10;вечером&#10;" Done="1" TaskID="01" />)";
+    const QByteArray garden = R"(<Task Description="庭の手入れ" Details="" Done="-0" TaskID="3" Extra="x" />)";
+    const QString obst = QStringLiteral("Obstgärten.tlx");
+    const QString dacha = QStringLiteral("Дача.tlx");
+
+    QTest::newRow("Done 2, id 008, lone CR: untouched") << Obstgarten << obst << 0 << Change::None << apples << apples;
+    QTest::newRow("typed and erased") << Obstgarten << obst << 0 << Change::TypedAndErased << apples << apples;
+    QTest::newRow("unknown attribute, LF CR: untouched") << Obstgarten << obst << 1 << Change::None << pears << pears;
+    QTest::newRow("LF in the description: untouched") << Obstgarten << obst << 2 << Change::None << cherries << cherries;
+    QTest::newRow("id 01: untouched") << Dacha << dacha << 0 << Change::None << watering << watering;
+    QTest::newRow("Done -0: untouched") << Dacha << dacha << 1 << Change::TypedAndErased << garden << garden;
+
+    QTest::newRow("ticked: rewritten")
+        << Obstgarten << obst << 0 << Change::Tick << apples
+        << QByteArray(R"(<Task Description="Äpfel pflücken" Details="Leiter&#13;&#10;holen" Done="1" TaskID="8" />)");
+    QTest::newRow("typed: rewritten")
+        << Obstgarten << obst << 1 << Change::Typed << pears
+        << QByteArray(R"(<Task Description="Birnen и груши" Details="Körbe&#13;&#10;&#13;&#10;tragen" Done="1" TaskID="9" />)");
+    QTest::newRow("tick cleared: rewritten")
+        << Dacha << dacha << 0 << Change::Tick << watering
+        << QByteArray(R"(<Task Description="Полить огород" Details="утром&#13;&#10;вечером&#13;&#10;" Done="0" TaskID="1" />)");
+}
+
+void TestTaskDialog::saveRewritesOnlyWhatChanged()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, fileName);
+    QFETCH(int, row);
+    QFETCH(Change, change);
+    QFETCH(QByteArray, taskBefore);
+    QFETCH(QByteArray, taskAfter);
+
+    const auto project = openFile(file, fileName);
+    QVERIFY(project);
+    const QByteArray before = project->XMLProject->ToBytes();
+    QVERIFY(before.contains(taskBefore));
+    const QString description = project->lstProjects->CellText(row, 2);
+    auto *history = project->findChild<QUndoStack *>();
+    QVERIFY(history);
+
+    TaskDialogHand hand([change](const TaskFields &fields) {
+        switch (change) {
+        case Change::None:
+            break;
+        case Change::TypedAndErased:
+            QTest::keyClick(fields.description, Qt::Key_End);
+            typeText(fields.description, QStringLiteral("ß"));
+            QTest::keyClick(fields.description, Qt::Key_Backspace);
+            fields.details->setFocus();
+            QTest::keyClick(fields.details, Qt::Key_Return);
+            QTest::keyClick(fields.details, Qt::Key_Backspace);
+            break;
+        case Change::Tick:
+            QTest::keyClick(fields.complete, Qt::Key_Space);
+            break;
+        case Change::Typed:
+            QTest::keyClick(fields.description, Qt::Key_End);
+            typeText(fields.description, QStringLiteral(" и груши"));
+            break;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    });
+    project->lstProjects->SetCurrentRow(row);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(hand.acted() && !QApplication::activeModalWidget());
+
+    const bool changed = taskAfter != taskBefore;
+    QCOMPARE(project->XMLProject->ToBytes(), withLine(before, taskBefore, taskAfter));
+    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: ") + fileName + (changed ? "*" : ""));
+    QCOMPARE(project->IsProjectDirty(), changed);
+    QCOMPARE(history->count(), changed ? 1 : 0);
+    if (change == Change::Typed)
+        QCOMPARE(project->lstProjects->CellText(row, 2), description + QStringLiteral(" и груши"));
+    else
+        QCOMPARE(project->lstProjects->CellText(row, 2), description);
+}
+
+void TestTaskDialog::everyCharacterShowsAndEdits_data()
+{
+    QTest::addColumn<QString>("value");       // the task's description and notes in the file
+    QTest::addColumn<QString>("storedNotes"); // the notes as Save writes them, each line break CR LF
+    const QString frameMarks = QStringLiteral("a") + QChar(0xFDD0) + QStringLiteral("b") + QChar(0xFDD1) + "c";
+    const QString twoMarks = QString(QChar(0xFDD0)) + QChar(0xFDD0);
+    QTest::newRow("line separator") << QStringLiteral("Zeile\u2028zwei") << QStringLiteral("Zeile\r\nzwei");
+    QTest::newRow("paragraph separator") << QStringLiteral("eins\u2029zwei") << QStringLiteral("eins\r\nzwei");
+    QTest::newRow("two paragraph separators") << QStringLiteral("\u2029eins\u2029") << QStringLiteral("\r\neins\r\n");
+    QTest::newRow("U+FDD0 and U+FDD1") << frameMarks << QStringLiteral("a\r\nb\r\nc");
+    QTest::newRow("two U+FDD0") << twoMarks << QStringLiteral("\r\n\r\n");
+    QTest::newRow("lone CR") << QStringLiteral("Gießen\rdüngen") << QStringLiteral("Gießen\r\ndüngen");
+    QTest::newRow("lone LF") << QStringLiteral("Полить\nогород") << QStringLiteral("Полить\r\nогород");
+    QTest::newRow("LF CR") << QStringLiteral("a\n\rb") << QStringLiteral("a\r\n\r\nb");
+    QTest::newRow("tabs") << QStringLiteral("\tSpalte\t\tzwei\t") << QStringLiteral("\tSpalte\t\tzwei\t");
+    QTest::newRow("combining marks") << QStringLiteral("Cafe\u0301 man\u0303ana Z\u0308") << QStringLiteral("Cafe\u0301 man\u0303ana Z\u0308");
+    QTest::newRow("right to left") << QStringLiteral("שלום עולם, مرحبا") << QStringLiteral("שלום עולם, مرحبا");
+    QTest::newRow("emoji") << QStringLiteral("🌱 👩‍👩‍👧 🇯🇵 植える") << QStringLiteral("🌱 👩‍👩‍👧 🇯🇵 植える");
+    QTest::newRow("all at once") << QStringLiteral("\u2029\u2029x\u2028") + twoMarks + QStringLiteral("\r\n\t\u05D0\U0001F331")
+                                 << QStringLiteral("\r\n\r\nx\r\n\r\n\r\n\r\n\t\u05D0\U0001F331");
+}
+
+// Values only another program or a hand edit can put into a file: each
+// shows, takes a key in each box, and is saved with it.
+void TestTaskDialog::everyCharacterShowsAndEdits()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, storedNotes);
+
+    // The odd task between two plain ones, in a project named outside ASCII.
+    const TaskTexts fence{QStringLiteral("Zäune streichen"), QStringLiteral("Farbe\r\nkaufen")};
+    const TaskTexts lawn{QStringLiteral("Rasen mähen"), QString()};
+    const auto project = openFile(projectWithTasks({fence, {value, value}, lawn}, 8), QStringLiteral("Gärten.tlx"));
+    QVERIFY(project);
+    frmTask dialog(*project);
+    prepareEdit(*project, dialog, 1);
+    const TaskFields fields(dialog);
+    QVERIFY(openDialog(dialog, fields));
+    QCOMPARE(fields.description->text(), value);
+    QCOMPARE(storedText(fields.details), storedNotes);
+    QVERIFY(!dialog.grab().isNull());
+
+    QTest::keyClick(fields.description, Qt::Key_End);
+    typeText(fields.description, QStringLiteral("ü"));
+    fields.details->setFocus();
+    QTest::keyClick(fields.details, Qt::Key_End, Qt::ControlModifier);
+    typeText(fields.details, QStringLiteral("я"));
+    QVERIFY(!dialog.grab().isNull());
+    QTest::mouseClick(fields.save, Qt::LeftButton);
+
+    QVERIFY(!dialog.isVisible());
+    ProjectDocument expected;
+    QVERIFY(expected.LoadFromBytes(
+        projectWithTasks({fence, {value + QStringLiteral("ü"), storedNotes + QStringLiteral("я")}, lawn}, 8)));
+    QCOMPARE(project->XMLProject->ToBytes(), expected.ToBytes());
+    QCOMPARE(project->lstProjects->CellText(1, 2), value + QStringLiteral("ü"));
+    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: Gärten.tlx*"));
+}
+
 void TestTaskDialog::enterDoesNotSave_data()
 {
     QTest::addColumn<Qt::Key>("key");
@@ -465,7 +687,7 @@ void TestTaskDialog::enterDoesNotSave()
     QTest::keyClick(fields.description, key, modifiers);
 
     QVERIFY(dialog.isVisible());
-    QCOMPARE(fields.description->crLfText(), QStringLiteral("Order seeds"));
+    QCOMPARE(fields.description->text(), QStringLiteral("Order seeds"));
     QCOMPARE(ProjectState(*project), before);
     dialog.reject();
 }
@@ -490,7 +712,7 @@ void TestTaskDialog::detailsLineBreaksAreCrLfInTheDocument()
     prepareEdit(*project, dialog, 1);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    QCOMPARE(fields.details->crLfText(), QStringLiteral("Old\r\nnotes"));
+    QCOMPARE(storedText(fields.details), QStringLiteral("Old\r\nnotes"));
 
     fields.details->setFocus();
     QTest::keyClick(fields.details, Qt::Key_End, Qt::ControlModifier);
@@ -503,37 +725,6 @@ void TestTaskDialog::detailsLineBreaksAreCrLfInTheDocument()
     QVERIFY(TestSupport::readFile(project->ProjectFileName).contains(R"(Details="Old&#13;&#10;notes&#13;&#10;new")"));
 }
 
-void TestTaskDialog::overlongValuesSurviveOpenAndSave()
-{
-    // Longer than the fields' limits, with the characters XML escapes, a tab,
-    // a no-break space and line breaks, as a hand-edited file may hold them.
-    const QString description = QStringLiteral("Fence & gate <north> \"A\"\t").leftJustified(60, QLatin1Char('x'));
-    QString details;
-    for (int line = 0; details.size() < 31000; ++line)
-        details += QStringLiteral("Line %1: posts & rails <4\"> at\u00a0once\r\n").arg(line, 4, 10, QLatin1Char('0'));
-    details.truncate(31000);
-    const auto project = openFile(projectWithTask(description, details), "Fence.tlx");
-    QVERIFY(project);
-    const QByteArray opened = project->XMLProject->ToBytes();
-
-    frmTask dialog(*project);
-    prepareEdit(*project, dialog, 0);
-    const TaskFields fields(dialog);
-    QVERIFY(openDialog(dialog, fields));
-    QCOMPARE(fields.description->crLfText(), description);
-    QCOMPARE(fields.details->crLfText(), details);
-    // The raised limit keeps the value but lets it grow no further.
-    fields.description->moveCursor(QTextCursor::End);
-    QTest::keyClicks(fields.description, QStringLiteral("y"));
-    QCOMPARE(fields.description->crLfText(), description);
-    QTest::mouseClick(fields.save, Qt::LeftButton);
-
-    const TaskElement task = project->ReturnTaskID(5);
-    QCOMPARE(task.AttributeValue(F::Description), description);
-    QCOMPARE(task.AttributeValue(F::Details), details);
-    QCOMPARE(project->XMLProject->ToBytes(), opened);
-}
-
 void TestTaskDialog::limitsCutTypingAndPasting_data()
 {
     QTest::addColumn<QString>("pasted");
@@ -541,6 +732,8 @@ void TestTaskDialog::limitsCutTypingAndPasting_data()
     QTest::addColumn<QString>("afterTyping"); // "c" and Enter typed after the paste
     const QString full(30000, QLatin1Char('b'));
     QTest::newRow("paste too long") << full + QStringLiteral("bbbbb") << full << full;
+    // Cut before it goes in: laid out whole, one line this long takes minutes.
+    QTest::newRow("megabytes in one line") << QString(2000000, QLatin1Char('b')) << full << full;
     // Line breaks count two, as they are stored as CR LF.
     const QString line = QString(29998, QLatin1Char('x')) + QStringLiteral("\r\n");
     QTest::newRow("line break counts two") << QString(29998, QLatin1Char('x')) + QStringLiteral("\nyz") << line << line;
@@ -564,17 +757,17 @@ void TestTaskDialog::limitsCutTypingAndPasting()
     QVERIFY(openDialog(dialog, fields));
 
     QTest::keyClicks(fields.description, QString(55, QLatin1Char('a')));
-    QCOMPARE(fields.description->crLfText(), QString(50, QLatin1Char('a')));
+    QCOMPARE(fields.description->text(), QString(50, QLatin1Char('a')));
 
     pasteInto(fields.details, pasted);
-    QCOMPARE(fields.details->crLfText(), kept);
+    QCOMPARE(storedText(fields.details), kept);
     // One undo takes back the paste and its cut together.
     QTest::keyClick(fields.details, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(fields.details->toPlainText(), QString());
     pasteInto(fields.details, pasted);
     QTest::keyClicks(fields.details, QStringLiteral("c"));
     QTest::keyClick(fields.details, Qt::Key_Return);
-    QCOMPARE(fields.details->crLfText(), afterTyping);
+    QCOMPARE(storedText(fields.details), afterTyping);
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
     const TaskElement task = project->ReturnTaskID(11);
@@ -582,23 +775,19 @@ void TestTaskDialog::limitsCutTypingAndPasting()
     QCOMPARE(task.AttributeValue(F::Details), afterTyping);
 }
 
-void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters_data()
+void TestTaskDialog::pastedDescriptionIsCutAtWholeCharacters_data()
 {
     QTest::addColumn<QString>("before"); // typed first, the cursor left at its end
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("line feeds") << "" << "Buy seeds\ntomatoes\nbasil" << "Buy seeds tomatoes basil";
-    QTest::newRow("CR LF is one break") << "" << "Gießen\r\nund düngen\r\n" << "Gießen und düngen ";
-    QTest::newRow("lone CR and paragraph breaks") << "Ä " << QStringLiteral("eins\rzwei\u2029drei\u2028vier")
-                                                  << QStringLiteral("Ä eins zwei drei vier");
     const QString seedling = QStringLiteral("\U0001F331");
     QTest::newRow("emoji across the limit") << QString(45, QLatin1Char('a')) << QStringLiteral("bcde") + seedling + "x"
                                             << QString(45, QLatin1Char('a')) + QStringLiteral("bcde");
-    QTest::newRow("break and emoji at the limit") << QString(46, QLatin1Char('a')) << "\n\n" + seedling + seedling
-                                                  << QString(46, QLatin1Char('a')) + QStringLiteral("  ") + seedling;
+    const QString cyrillic = QStringLiteral("Пересадить ").repeated(4) + QStringLiteral("ab");
+    QTest::newRow("emoji up to the limit") << cyrillic << seedling.repeated(3) << cyrillic + seedling + seedling;
 }
 
-void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters()
+void TestTaskDialog::pastedDescriptionIsCutAtWholeCharacters()
 {
     QFETCH(QString, before);
     QFETCH(QString, pasted);
@@ -609,9 +798,9 @@ void TestTaskDialog::pastedDescriptionIsOneLineOfWholeCharacters()
     frmTask dialog(*project);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    QTest::keyClicks(fields.description, before);
+    typeText(fields.description, before);
     pasteInto(fields.description, pasted);
-    QCOMPARE(fields.description->crLfText(), kept);
+    QCOMPARE(fields.description->text(), kept);
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
     QCOMPARE(project->ReturnTaskID(11).AttributeValue(F::Description), kept);
@@ -644,6 +833,8 @@ void TestTaskDialog::controlCharactersAreStripped()
         pasteInto(fields.description, description);
         pasteInto(fields.details, details);
     }
+    // Only a changed task is written anew.
+    QTest::mouseClick(fields.complete, Qt::LeftButton);
     QTest::mouseClick(fields.save, Qt::LeftButton);
 
     const TaskElement task = project->ReturnTaskID(5);
@@ -692,7 +883,7 @@ void TestTaskDialog::descriptionReachedByKeysIsSelected()
     const TaskFields fields(dialog);
     prepareEdit(*project, dialog, 1);
     QVERIFY(openDialog(dialog, fields));
-    const QString description = fields.description->crLfText();
+    const QString description = fields.description->text();
     QVERIFY(!description.isEmpty());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -700,16 +891,15 @@ void TestTaskDialog::descriptionReachedByKeysIsSelected()
     QVERIFY(!fields.details->textCursor().hasSelection());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), fields.description);
-    QCOMPARE(fields.description->textCursor().selectedText(), description);
+    QCOMPARE(fields.description->selectedText(), description);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), fields.description);
-    QCOMPARE(fields.description->textCursor().selectedText(), description);
-    for (const QChar typed : QStringLiteral("Bohnen säen"))
-        QTest::sendKeyEvent(QTest::Click, fields.description, Qt::Key_unknown, typed, Qt::NoModifier);
-    QCOMPARE(fields.description->crLfText(), QStringLiteral("Bohnen säen"));
+    QCOMPARE(fields.description->selectedText(), description);
+    typeText(fields.description, QStringLiteral("Bohnen säen"));
+    QCOMPARE(fields.description->text(), QStringLiteral("Bohnen säen"));
     dialog.reject();
 }
 
@@ -750,7 +940,7 @@ void TestTaskDialog::fullCounterIsRefused()
     QCOMPARE(ProjectState(*project), before);
     QCOMPARE(dialog.TaskNodeID, -1);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(fields.description->crLfText(), QStringLiteral("One more"));
+    QCOMPARE(fields.description->text(), QStringLiteral("One more"));
     dialog.reject();
 }
 
@@ -765,6 +955,7 @@ void TestTaskDialog::editOfAVanishedTaskIsRefused()
     dialog.ShowTask(QStringLiteral("Gone"), QString(), 1);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
+    typeText(fields.description, QStringLiteral(" für immer"));
 
     WindowSupport::MessageBoxAnswerer answerer;
     QTest::mouseClick(fields.save, Qt::LeftButton);

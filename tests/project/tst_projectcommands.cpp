@@ -3,7 +3,6 @@
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
 #include "shell/AppPaths.h"
-#include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
@@ -11,6 +10,7 @@
 #include "ui/project/frmProject.h"
 #include "ui/welcome/frmProjects.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTableView>
@@ -199,7 +199,7 @@ void TestProjectCommands::closeCancelledThenEditedKeepsBothChanges()
         auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
         if (dialog && dialog != typedInto) {
             typedInto = dialog;
-            QTest::keyClicks(dialog->findChild<LimitedTextEdit *>("txtDescription"), QStringLiteral("Water the roses"));
+            QTest::keyClicks(dialog->findChild<QLineEdit *>("txtDescription"), QStringLiteral("Water the roses"));
             for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
                 if (button->text() == QStringLiteral("&Save Task"))
                     button->click();

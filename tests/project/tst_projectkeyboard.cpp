@@ -4,13 +4,13 @@
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "document/NewProject.h"
-#include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/frmProject.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -47,7 +47,7 @@ public:
             auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
-            m_seen.append(dialog->findChild<LimitedTextEdit *>(QStringLiteral("txtDescription"))->crLfText());
+            m_seen.append(dialog->findChild<QLineEdit *>(QStringLiteral("txtDescription"))->text());
             dialog->reject();
         });
         m_poll.start(5);

@@ -2,13 +2,13 @@
 #include "WindowSupport.h"
 #include "document/ProjectFormat.h"
 #include "document/SideBySide.h"
-#include "ui/controls/LimitedTextEdit.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/frmProject.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
@@ -171,10 +171,10 @@ void TestUndo::writeTask(frmProject *window, QKeySequence opener, const QString 
         if (!dialog || typed)
             return;
         typed = true;
-        auto *field = dialog->findChild<LimitedTextEdit *>("txtDescription");
+        auto *field = dialog->findChild<QLineEdit *>("txtDescription");
         // Typed as an input method would, since the text is not all ASCII.
         field->selectAll();
-        field->insertPlainText(description);
+        field->insert(description);
         if (tick)
             dialog->findChild<QCheckBox *>("chkComplete")->click();
         dialog->findChild<QPushButton *>("cmdSave")->click();

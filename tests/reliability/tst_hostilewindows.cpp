@@ -8,6 +8,7 @@
 #include "ui/welcome/frmProjects.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QLocale>
@@ -42,8 +43,8 @@ QList<QByteArray> rawNames(const QString &folder)
     return names;
 }
 
-// Presses the task dialog's Save as soon as it is shown; the dialog is modal,
-// so it has to be answered from the event loop it runs.
+// Ticks the task dialog's check box and presses Save as soon as the dialog
+// is shown; it is modal, so it has to be answered from the event loop it runs.
 class TaskDialogSaver final : public QObject
 {
 public:
@@ -53,10 +54,12 @@ public:
             auto *dialog = qobject_cast<frmTask *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            auto *complete = dialog->findChild<QCheckBox *>(QStringLiteral("chkComplete"));
             auto *save = dialog->findChild<QPushButton *>(QStringLiteral("cmdSave"));
-            if (!save)
+            if (!complete || !save)
                 return;
             ++m_saved;
+            complete->click();
             save->click();
         });
         m_poll.start(5);
@@ -198,6 +201,7 @@ void TestHostileWindows::overlongValuesSurviveTheTaskDialog()
     const QString savedDetails = reloaded.ChildAt(0).AttributeValue(ProjectFormat::Details);
     QCOMPARE(savedDetails.size(), details.size());
     QVERIFY(savedDetails == details);
+    QCOMPARE(reloaded.ChildAt(0).AttributeValue(ProjectFormat::Done), QStringLiteral("1"));
 }
 
 void TestHostileWindows::fileNameThatIsNotUtf8IsListed()

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 
-class LimitedTextEdit;
 class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // The modal dialog in which the user writes a new task or changes one of the
@@ -23,9 +25,9 @@ public:
     // Saving a new task sets it to the new task's id.
     qint32 TaskNodeID = -1;
 
-    // Fills the fields for an edit. A value longer than a field's limit (from
-    // a file edited by hand) is shown whole: the limit rises to the value's
-    // length for this opening, so opening and saving never cuts it.
+    // Fills the fields for an edit. A value longer than its box holds (from a
+    // file edited by hand) is never cut: the box shows its start, read-only,
+    // with a note, and Save writes the value back as it is.
     void ShowTask(const QString &description, const QString &details, int done);
 
 private:
@@ -35,9 +37,17 @@ private:
     TaskContent content() const;
 
     TaskDialogOwner &m_owner;
-    LimitedTextEdit *m_txtDescription;
-    LimitedTextEdit *m_txtDetails;
+    QLineEdit *m_txtDescription;
+    QPlainTextEdit *m_txtDetails;
+    QLabel *m_lblDescriptionKept;
+    QLabel *m_lblDetailsKept;
     QCheckBox *m_chkComplete;
     QPushButton *m_cmdSave;
     QPushButton *m_cmdCancel;
+    // The task's values as ShowTask got them; Save keeps those too long for
+    // their boxes.
+    TaskContent m_stored;
+    // What Save would have written as the dialog opened: an edit that
+    // changes nothing leaves the task exactly as the file has it.
+    TaskContent m_shown;
 };
