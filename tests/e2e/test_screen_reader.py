@@ -22,7 +22,7 @@ WALK = [("Crème brûlée backen", 0), ("Обои купить", 1), ("種をま
 
 def _row(description, done):
     """What Orca speaks on a row: its description, then its state."""
-    return rf"^{re.escape(description)}\.? {'done' if done else 'not done'}\b"
+    return rf"(^|\s){re.escape(description)}\.? {'done' if done else 'not done'}\b"
 
 
 def role(node):
@@ -183,7 +183,7 @@ class ScreenReader(E2ECase):
                 expect(_row(description, done), f"the task {description}")
             # Space ticks the current row: its new state, then the progress.
             self.key(window, "space")
-            expect(r"^done\b", "the tick")
+            expect(r"(?<!not )\bdone\.?$", "the tick")
             expect(r"\b50 percent\b", "the progress")
             # The About window is read with its version line; F10 opens the menu bar.
             self.key(window, "F12")

@@ -215,38 +215,50 @@ void ListView::focusInEvent(QFocusEvent *event)
     // Qt tells a screen reader that the table has the focus after this
     // event, and the reader would then name the list without its current
     // row; the row is told once that is done.
-    QMetaObject::invokeMethod(this, [this] { announceCurrentCell(QAccessible::Focus); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ListView::announceCurrentCell, Qt::QueuedConnection);
 }
 
 void ListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     QTableView::dataChanged(topLeft, bottomRight, roles);
-    // A reader speaks a changed description only of the cell it is on.
-    const int row = currentIndex().row();
-    if ((roles.isEmpty() || roles.contains(Qt::AccessibleDescriptionRole)) && row >= topLeft.row()
-        && row <= bottomRight.row())
-        announceCurrentCell(QAccessible::DescriptionChanged);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row()
+        || !(roles.isEmpty() || roles.contains(Qt::AccessibleDescriptionRole)))
+        return;
+    // A reader speaks a cell when the focus comes to it, and says nothing
+    // when the description of the cell it is on changes. So the focus is
+    // told to move to the row's other cell, which is read with the row's
+    // new state; the next change moves it back.
+    const int other = m_toldColumn == 0 ? model()->columnCount() - 1 : 0;
+    announceCell(current.siblingAtColumn(m_toldColumn == current.column() ? other : current.column()));
 }
 
-void ListView::announceCurrentCell(QAccessible::Event type)
+void ListView::announceCurrentCell()
 {
-    const QModelIndex current = currentIndex();
-    if (!QAccessible::isActive() || !current.isValid() || !hasFocus())
+    announceCell(currentIndex());
+}
+
+void ListView::announceCell(const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid() || !hasFocus())
         return;
     // The cell as the list's own accessible table gives it out, so the event
     // names the very cell a reader holds.
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
     QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
-    QAccessibleInterface *cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(index.row(), index.column()) : nullptr;
     if (!cell)
         return;
-    QAccessibleEvent event(cell, type);
+    m_toldColumn = index.column();
+    QAccessibleEvent event(cell, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 
 void ListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    // The table has told a reader of the new current cell.
+    m_toldColumn = current.column();
     // The frame spans the row, beyond the cells the table repaints itself.
     if (previous.isValid())
         viewport()->update(rowRect(previous.row()));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAccessible>
 #include <QTableView>
 
 // A flat, row-oriented view whose first column may hold check boxes. It
@@ -16,7 +15,7 @@
 // A screen reader is served by Qt's own accessible table; the model's
 // accessible description tells each row's state ("done", "not done"). The
 // view tells the reader of its current row when it gains the focus and
-// when that row's description changes.
+// when that row's state changes.
 class ListView final : public QTableView
 {
     Q_OBJECT
@@ -56,7 +55,10 @@ private:
     bool toggleCheckBox(const QModelIndex &checkBox);
     bool toggleCurrentCheckBox(QKeyEvent *event);
     QRect rowRect(int row) const;
-    void announceCurrentCell(QAccessible::Event type);
+    void announceCurrentCell();
+    void announceCell(const QModelIndex &index);
 
     bool m_checkBoxTookDoubleClick = false;
+    // The column of the current row's cell a screen reader was last told has the focus.
+    int m_toldColumn = -1;
 };
