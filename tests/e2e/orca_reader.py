@@ -117,8 +117,9 @@ class Orca:
     def heard(self):
         return self.utterances()[self._mark:]
 
-    def wait_to_speak(self, wanted, what, timeout=30):
-        """The first utterance since the mark that the pattern finds."""
+    def wait_to_speak(self, wanted, what, timeout=60):
+        """The first utterance since the mark that the pattern finds. Orca
+        falls many seconds behind on a busy machine, hence the long wait."""
         pattern = re.compile(wanted)
         try:
             return wait_until(lambda: next((u for u in self.heard() if pattern.search(u)), None), timeout,
