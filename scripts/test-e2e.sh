@@ -3,7 +3,8 @@
 # display, openbox as window manager) and drives it with real key presses and
 # mouse clicks. Screenshots of every window go to build/e2e-screenshots.
 # The run has a private session bus of its own, on which the screen reader
-# case reads the accessibility tree over AT-SPI.
+# cases read the accessibility tree over AT-SPI and run Orca, the screen
+# reader, which writes what it speaks into its debug log.
 # Usage: scripts/test-e2e.sh [BUILD_DIR] [-k NAME_PART]...
 set -eu
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ case "${1:-}" in
     -*|"") ;;
     *) build=$1; shift ;;
 esac
-for tool in Xvfb openbox xdotool xwd xwininfo xprop pdftotext desktop-file-validate dbus-run-session; do
+for tool in Xvfb openbox xdotool xwd xwininfo xprop pdftotext desktop-file-validate dbus-run-session orca; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "test-e2e: $tool is missing; run ./scripts/setup.sh" >&2
         exit 2

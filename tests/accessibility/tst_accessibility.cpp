@@ -155,18 +155,20 @@ QTableView *taskView(frmProject &project)
     return project.lstProjects->findChild<QTableView *>();
 }
 
-// A view reports changes to its rows only while a reader listens, which
-// never happens on the offscreen platform: the tests report them as the view
-// does.
-void reportModelChange(QTableView *view, QAccessibleTableModelChangeEvent::ModelChangeType type, int firstRow,
-                       int lastRow, int firstColumn, int lastColumn)
+// What a reader reads of the cell a list says has the focus: its text and state.
+QString focusedRow(QTableView *view)
 {
-    QAccessibleTableModelChangeEvent event(view, type);
-    event.setFirstRow(firstRow);
-    event.setLastRow(lastRow);
-    event.setFirstColumn(firstColumn);
-    event.setLastColumn(lastColumn);
-    QAccessible::queryAccessibleInterface(view)->tableInterface()->modelChange(&event);
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(view)->focusChild();
+    if (!cell)
+        return QStringLiteral("no focused cell");
+    return QStringLiteral("%1, %2%3")
+        .arg(cell->text(QAccessible::Name), cell->text(QAccessible::Description),
+             cell->state().focused ? QString() : QStringLiteral(" (not focused)"));
+}
+
+QString stateText(bool done)
+{
+    return done ? QStringLiteral("done") : QStringLiteral("not done");
 }
 
 QAccessibleInterface *progressBar(frmProject &project)
@@ -189,12 +191,13 @@ private slots:
     void projectWindowNamesEveryControl();
     void taskDialogNamesEveryControl();
     void taskListReportsEachRowsCheckState();
-    void doneCellsAreCheckBoxes();
+    void rowsAreReadAsDescriptionAndState_data();
+    void rowsAreReadAsDescriptionAndState();
     void projectListRowsArePlainCells();
-    void toggleActionTicksAsSpaceDoes_data();
-    void toggleActionTicksAsSpaceDoes();
-    void viewEventsNameTheRightCells();
-    void cellsFollowTheirRows();
+    void enteringAListNamesItsCurrentRow_data();
+    void enteringAListNamesItsCurrentRow();
+    void movingNamesEachRow();
+    void tickTellsTheNewState();
     void progressLabelIsReadAsItsLine();
     void progressBarReportsItsValue();
 
@@ -282,9 +285,10 @@ void tst_Accessibility::taskListReportsEachRowsCheckState()
         QAccessibleInterface *description = table->cellAt(row, 1);
         QVERIFY2(done && description, qPrintable(QStringLiteral("row %1 has no cells").arg(row)));
         QVERIFY2(done->state().checkable, qPrintable(QStringLiteral("row %1").arg(row)));
-        QCOMPARE(done->role(), QAccessible::CheckBox);
         QCOMPARE(bool(done->state().checked), row == 2 || row == 9);
         QCOMPARE(description->text(QAccessible::Name), QString::fromUtf8(DefaultTaskDescriptions[size_t(row)]));
+        QCOMPARE(description->text(QAccessible::Description),
+                 row == 2 || row == 9 ? QStringLiteral("done") : QStringLiteral("not done"));
     }
     QCOMPARE(table->columnDescription(0), QStringLiteral("Done"));
     QCOMPARE(table->columnDescription(1), QStringLiteral("Description"));
@@ -292,67 +296,46 @@ void tst_Accessibility::taskListReportsEachRowsCheckState()
     // A tick made later is reported too: the interface follows the rows.
     list.SetCellCheck(2, 1, 0);
     QVERIFY(!table->cellAt(2, 0)->state().checked);
+    QCOMPARE(table->cellAt(2, 1)->text(QAccessible::Description), QStringLiteral("not done"));
 }
 
-void tst_Accessibility::doneCellsAreCheckBoxes()
+void tst_Accessibility::rowsAreReadAsDescriptionAndState_data()
 {
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < kRepairCount; ++row)
+        QTest::newRow(kRepairs[row].description) << row;
+}
+
+void tst_Accessibility::rowsAreReadAsDescriptionAndState()
+{
+    QFETCH(int, row);
     const std::unique_ptr<frmProject> project(openRepairs());
     QVERIFY(project);
     QAccessibleTableInterface *table = taskTable(*project);
     QVERIFY(table);
     QCOMPARE(table->rowCount(), kRepairCount);
-    QCOMPARE(table->columnCount(), 2);
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(taskView(*project));
-    QCOMPARE(list->role(), QAccessible::Table);
+    QAccessibleInterface *done = table->cellAt(row, 0);
+    QAccessibleInterface *description = table->cellAt(row, 1);
+    QVERIFY(done && description);
 
-    for (int row = 0; row < kRepairCount; ++row) {
-        const QString where = QStringLiteral("row %1").arg(row);
-        QAccessibleInterface *done = table->cellAt(row, 0);
-        QAccessibleInterface *description = table->cellAt(row, 1);
-        QVERIFY2(done && description, qPrintable(where));
+    // A reader speaks the row's text, then its state, whichever cell it is on.
+    const bool ticked = kRepairs[row].done;
+    QCOMPARE(description->text(QAccessible::Name), QString::fromUtf8(kRepairs[row].description));
+    QCOMPARE(description->text(QAccessible::Description), stateText(ticked));
+    QCOMPARE(done->text(QAccessible::Name), QString());
+    QCOMPARE(done->text(QAccessible::Description), stateText(ticked));
+    QVERIFY(done->state().checkable);
+    QCOMPARE(bool(done->state().checked), ticked);
+    QVERIFY(!description->state().checkable);
 
-        // A clear box is a check box as much as a ticked one, named by its column.
-        QCOMPARE(done->role(), QAccessible::CheckBox);
-        QVERIFY2(done->state().checkable, qPrintable(where));
-        QCOMPARE(bool(done->state().checked), kRepairs[row].done);
-        QCOMPARE(done->text(QAccessible::Name), QStringLiteral("Done"));
-        QVERIFY2(done->actionInterface(), qPrintable(where));
-        QCOMPARE(done->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
-
-        QCOMPARE(description->role(), QAccessible::Cell);
-        QVERIFY(!description->state().checkable);
-        QVERIFY(!description->state().checked);
-        QCOMPARE(description->text(QAccessible::Name), QString::fromUtf8(kRepairs[row].description));
-        QVERIFY2(!description->actionInterface(), qPrintable(where));
-
-        // Each cell knows its place and its column's title.
-        for (QAccessibleInterface *cell : {done, description}) {
-            QCOMPARE(cell->parent(), list);
-            QCOMPARE(list->child(list->indexOfChild(cell)), cell);
-            QCOMPARE(cell->tableCellInterface()->rowIndex(), row);
-            const QList<QAccessibleInterface *> titles = cell->tableCellInterface()->columnHeaderCells();
-            QCOMPARE(titles.size(), 1);
-            QCOMPARE(titles.constFirst()->role(), QAccessible::ColumnHeader);
-            QCOMPARE(titles.constFirst()->text(QAccessible::Name),
-                     table->columnDescription(cell->tableCellInterface()->columnIndex()));
-            QVERIFY(cell->tableCellInterface()->rowHeaderCells().isEmpty());
-        }
+    // Ticking or clearing it changes what is read, and only for that row.
+    project->lstProjects->SetCellCheck(row, 1, ticked ? 0 : 1);
+    QCOMPARE(description->text(QAccessible::Description), stateText(!ticked));
+    QCOMPARE(bool(done->state().checked), !ticked);
+    for (int other = 0; other < kRepairCount; ++other) {
+        if (other != row)
+            QCOMPARE(table->cellAt(other, 1)->text(QAccessible::Description), stateText(kRepairs[other].done));
     }
-    QCOMPARE(list->childCount(), (kRepairCount + 1) * 3);
-    // The first row is current and selected once the project is open.
-    QCOMPARE(table->selectedRows(), QList<int>{0});
-    QVERIFY(table->cellAt(0, 1)->state().selected);
-    QVERIFY(!table->cellAt(1, 1)->state().selected);
-    QCOMPARE(list->focusChild(), table->cellAt(0, taskView(*project)->currentIndex().column()));
-
-    // A reader picks whole rows, several at once as Ctrl+Space does.
-    QVERIFY(table->selectRow(3));
-    QCOMPARE(table->selectedRows(), (QList<int>{0, 3}));
-    QCOMPARE(table->selectedCellCount(), 4);
-    QVERIFY(table->unselectRow(0));
-    QCOMPARE(project->lstProjects->SelectedRows(), std::vector<int>{3});
-    QVERIFY(!table->selectColumn(1));
-    QVERIFY(!table->selectRow(kRepairCount));
 }
 
 void tst_Accessibility::projectListRowsArePlainCells()
@@ -374,9 +357,8 @@ void tst_Accessibility::projectListRowsArePlainCells()
         QAccessibleInterface *cell = table->cellAt(row, 0);
         QCOMPARE(cell->role(), QAccessible::Cell);
         QVERIFY(!cell->state().checkable);
-        QVERIFY(!cell->actionInterface());
-        // The list shows no titles, so none is offered.
-        QVERIFY(cell->tableCellInterface()->columnHeaderCells().isEmpty());
+        // A project has no state to tell.
+        QCOMPARE(cell->text(QAccessible::Description), QString());
         read.append(cell->text(QAccessible::Name));
     }
     QCOMPARE(read, files);
@@ -387,122 +369,80 @@ void tst_Accessibility::projectListRowsArePlainCells()
     QCOMPARE(table->selectedRows(), QList<int>{1});
 }
 
-void tst_Accessibility::toggleActionTicksAsSpaceDoes_data()
+void tst_Accessibility::enteringAListNamesItsCurrentRow_data()
 {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("progress");
+    QTest::addColumn<bool>("tasks");
+    QTest::addColumn<QString>("read");
 
-    const QString toggle = QAccessibleActionInterface::toggleAction();
-    const QString press = QAccessibleActionInterface::pressAction();
-    QTest::newRow("tick first") << 0 << toggle << QStringLiteral("Ремонт Progress (3/5 - 60%)");
-    QTest::newRow("clear second") << 1 << toggle << QStringLiteral("Ремонт Progress (1/5 - 20%)");
-    QTest::newRow("tick last by press") << 4 << press << QStringLiteral("Ремонт Progress (3/5 - 60%)");
-    QTest::newRow("clear fourth by press") << 3 << press << QStringLiteral("Ремонт Progress (1/5 - 20%)");
+    QTest::newRow("projects") << false << QStringLiteral("Ölwechsel.tlx, ");
+    QTest::newRow("tasks") << true << QStringLiteral("Обои купить, not done");
 }
 
-void tst_Accessibility::toggleActionTicksAsSpaceDoes()
+void tst_Accessibility::enteringAListNamesItsCurrentRow()
 {
-    QFETCH(int, row);
-    QFETCH(QString, action);
-    QFETCH(QString, progress);
+    QFETCH(bool, tasks);
+    QFETCH(QString, read);
 
+    for (const char *file : {"Ölwechsel.tlx", "Ремонт.tlx", "種.tlx"})
+        QVERIFY(TestSupport::writeFile(m_folder->project(QString::fromUtf8(file)),
+                                       "<TaskmereProject ProjectName=\"x\" NextTaskID=\"1\"/>"));
+    std::unique_ptr<frmProject> project;
+    QWidget *window = nullptr;
+    if (tasks) {
+        project.reset(openRepairs());
+        window = project.get();
+    } else {
+        window = new frmProjects;
+        window->show();
+    }
+    QVERIFY(window && QTest::qWaitForWindowExposed(window));
+    const QList<QTableView *> views = window->findChildren<QTableView *>();
+    QCOMPARE(views.size(), 1);
+    QTableView *list = views.constFirst();
+
+    // A reader that comes to the list is told of its current row, which the
+    // list says is focused.
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(focusedRow(list), read);
+}
+
+void tst_Accessibility::movingNamesEachRow()
+{
     const std::unique_ptr<frmProject> project(openRepairs());
     QVERIFY(project);
-    const QString before = QStringLiteral("Ремонт Progress (2/5 - 40%)");
-    QCOMPARE(project->ProgressText(), before);
-    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: Ремонт.tlx"));
-    QAccessibleInterface *box = taskTable(*project)->cellAt(row, 0);
-    QVERIFY(box && box->actionInterface());
+    QTableView *view = taskView(*project);
+    QVERIFY(view->hasFocus());
 
-    box->actionInterface()->doAction(action);
-    QCOMPARE(project->lstProjects->CellCheck(row, 1), kRepairs[row].done ? 0 : 1);
-    QCOMPARE(bool(box->state().checked), !kRepairs[row].done);
-    QCOMPARE(project->ProgressText(), progress);
-    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: Ремонт.tlx*"));
-    QCOMPARE(project->lstProjects->CurrentRow(), row);
-    for (int other = 0; other < kRepairCount; ++other) {
-        if (other != row)
-            QCOMPARE(project->lstProjects->CellCheck(other, 1), kRepairs[other].done ? 1 : 0);
+    for (const int row : {1, 2, 3}) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(focusedRow(view), QStringLiteral("%1, %2").arg(QString::fromUtf8(kRepairs[row].description),
+                                                                stateText(kRepairs[row].done)));
     }
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(focusedRow(view), QStringLiteral("Обои купить, not done"));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(focusedRow(view), QStringLiteral("تنظيف النوافذ, not done"));
+    // A click in a row's Done cell ticks it and makes it the current row:
+    // the reader moves there and hears the new state.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).topRight());
+    QCOMPARE(focusedRow(view), QStringLiteral("種をまく, done"));
+}
 
-    // The tick went onto the undo history like any other.
+void tst_Accessibility::tickTellsTheNewState()
+{
+    const std::unique_ptr<frmProject> project(openRepairs());
+    QVERIFY(project);
+    QTableView *view = taskView(*project);
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(focusedRow(view), QStringLiteral("Beete umgraben, done"));
+
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(focusedRow(view), QStringLiteral("Beete umgraben, not done"));
+    QCOMPARE(project->ProgressText(), QStringLiteral("Ремонт Progress (1/5 - 20%)"));
     QTest::keyClick(project.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(bool(box->state().checked), kRepairs[row].done);
-    QCOMPARE(project->ProgressText(), before);
-    QCOMPARE(project->windowTitle(), QStringLiteral("Taskmere: Ремонт.tlx"));
-}
-
-void tst_Accessibility::viewEventsNameTheRightCells()
-{
-    const std::unique_ptr<frmProject> project(openRepairs());
-    QVERIFY(project);
-    QAccessibleTableInterface *table = taskTable(*project);
-    QTableView *view = taskView(*project);
-
-    // QTableView names the cell of its focus and selection events by this
-    // number: a header row first, a row header before each row.
-    for (int row = 0; row < kRepairCount; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            QAccessibleEvent focus(view, QAccessible::Focus);
-            focus.setChild((row + 1) * 3 + column + 1);
-            QCOMPARE(focus.accessibleInterface(), table->cellAt(row, column));
-        }
-        QAccessibleEvent rowHeader(view, QAccessible::Focus);
-        rowHeader.setChild((row + 1) * 3);
-        QCOMPARE(rowHeader.accessibleInterface()->role(), QAccessible::RowHeader);
-        QVERIFY(rowHeader.accessibleInterface()->state().invisible);
-    }
-    QAccessibleInterface *doneTitle = table->cellAt(0, 0)->tableCellInterface()->columnHeaderCells().constFirst();
-    QAccessibleEvent title(view, QAccessible::Focus);
-    title.setChild(1);
-    QCOMPARE(title.accessibleInterface(), doneTitle);
-    QCOMPARE(doneTitle->text(QAccessible::Name), QStringLiteral("Done"));
-}
-
-void tst_Accessibility::cellsFollowTheirRows()
-{
-    const std::unique_ptr<frmProject> project(openRepairs());
-    QVERIFY(project);
-    QTableView *view = taskView(*project);
-    QAccessibleTableInterface *table = taskTable(*project);
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
-    // Held as a reader holds them: by id, as a cell whose row went is deleted.
-    const QAccessible::Id first = QAccessible::uniqueId(table->cellAt(0, 1));
-    QAccessibleInterface *third = table->cellAt(2, 1);
-    QAccessibleInterface *fourthBox = table->cellAt(3, 0);
-    const QAccessible::Id thirdId = QAccessible::uniqueId(third);
-    const QAccessible::Id fourthBoxId = QAccessible::uniqueId(fourthBox);
-    ListControl &rows = *project->lstProjects;
-
-    rows.RemoveRow(0);
-    reportModelChange(view, QAccessibleTableModelChangeEvent::RowsRemoved, 0, 0, 0, 1);
-    QVERIFY(!QAccessible::accessibleInterface(first));
-    QCOMPARE(table->rowCount(), kRepairCount - 1);
-    QCOMPARE(list->childCount(), kRepairCount * 3);
-    QCOMPARE(table->cellAt(1, 1), third);
-    QCOMPARE(third->text(QAccessible::Name), QStringLiteral("種をまく"));
-    QCOMPARE(list->child(list->indexOfChild(third)), third);
-    QCOMPARE(table->cellAt(2, 0), fourthBox);
-    QVERIFY(fourthBox->state().checked);
-
-    const int added = rows.AddRow(QStringLiteral("|Fenster putzen – 窓"));
-    reportModelChange(view, QAccessibleTableModelChangeEvent::RowsInserted, added, added, 0, 1);
-    QCOMPARE(table->rowCount(), kRepairCount);
-    QCOMPARE(table->cellAt(added, 1)->text(QAccessible::Name), QStringLiteral("Fenster putzen – 窓"));
-    QCOMPARE(table->cellAt(added, 0)->role(), QAccessible::CheckBox);
-    QVERIFY(!table->cellAt(added, 0)->state().checked);
-    QCOMPARE(table->cellAt(1, 1), third);
-
-    // Removing several rows resets the list: every cell handed out is gone.
-    const int gone[] = {0, 2};
-    rows.RemoveRows(gone);
-    reportModelChange(view, QAccessibleTableModelChangeEvent::ModelReset, -1, -1, -1, -1);
-    QVERIFY(!QAccessible::accessibleInterface(thirdId));
-    QVERIFY(!QAccessible::accessibleInterface(fourthBoxId));
-    QCOMPARE(table->rowCount(), kRepairCount - 2);
-    QCOMPARE(table->cellAt(1, 1)->text(QAccessible::Name), QString::fromUtf8(kRepairs[4].description));
-    QCOMPARE(list->child(list->indexOfChild(table->cellAt(1, 1))), table->cellAt(1, 1));
+    QCOMPARE(focusedRow(view), QStringLiteral("Beete umgraben, done"));
+    QCOMPARE(project->ProgressText(), QStringLiteral("Ремонт Progress (2/5 - 40%)"));
 }
 
 void tst_Accessibility::progressLabelIsReadAsItsLine()

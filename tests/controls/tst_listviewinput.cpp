@@ -189,7 +189,9 @@ void TestListViewInput::clicks_data()
 
     QTest::newRow("box of a clear row") << Spot::CheckBox << 2 << true;
     QTest::newRow("box of a ticked row") << Spot::CheckBox << 3 << true;
-    QTest::newRow("beside the box") << Spot::BesideCheckBox << 2 << false;
+    // The whole Done cell is the box's target.
+    QTest::newRow("beside the box, clear row") << Spot::BesideCheckBox << 2 << true;
+    QTest::newRow("beside the box, ticked row") << Spot::BesideCheckBox << 3 << true;
     QTest::newRow("description") << Spot::Description << 3 << false;
 }
 
@@ -221,7 +223,7 @@ void TestListViewInput::doubleClicks_data()
     QTest::addColumn<int>("checkedAfter");
 
     QTest::newRow("description") << Spot::Description << 2 << RowList{2} << CheckClicks{} << 2;
-    QTest::newRow("beside the box") << Spot::BesideCheckBox << 3 << RowList{3} << CheckClicks{} << 2;
+    QTest::newRow("beside the box") << Spot::BesideCheckBox << 3 << RowList{} << CheckClicks{{3, 0}} << 1;
     QTest::newRow("below the last row") << Spot::BelowLastRow << -1 << RowList{-1} << CheckClicks{} << 2;
     // The table takes the second click as part of the double click: one
     // reported toggle and no row double click.

@@ -5,10 +5,16 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleOption>
+#include <QTableView>
 #include <QStyleFactory>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 class TestWindowLook : public QObject
@@ -25,6 +31,10 @@ private slots:
     void defaultFontKeepsItsFace();
     void groupBoxFrameIsDrawnAsFusionDrawsIt_data();
     void groupBoxFrameIsDrawnAsFusionDrawsIt();
+    void checkBoxBorderStandsOutFromWhite_data();
+    void checkBoxBorderStandsOutFromWhite();
+    void focusedBoxesShowAFrame_data();
+    void focusedBoxesShowAFrame();
 };
 
 namespace {
@@ -62,6 +72,22 @@ QImage drawnWith(QStyle &style, QGroupBox &box)
 {
     box.setStyle(&style);
     return box.grab().toImage();
+}
+
+// Relative luminance and contrast ratio as the web's accessibility
+// guidelines define them.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrastWithWhite(QRgb pixel)
+{
+    return 1.05 / (luminance(pixel) + 0.05);
 }
 
 } // namespace
@@ -175,14 +201,108 @@ void TestWindowLook::groupBoxFrameIsDrawnAsFusionDrawsIt()
     box.resize(size);
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ProgramStyle program;
-    const QImage expected = drawnWith(*fusion, box);
-    const QImage drawn = drawnWith(program, box);
+    QImage expected = drawnWith(*fusion, box);
+    QImage drawn = drawnWith(program, box);
     box.setStyle(nullptr);
+    // The box of a checkable frame has the program's darker border.
+    if (checkable) {
+        QStyleOptionGroupBox option;
+        option.initFrom(&box);
+        option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxFrame;
+        const QRect indicator = fusion->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, &box);
+        for (QImage *image : {&expected, &drawn}) {
+            QPainter blank(image);
+            blank.fillRect(indicator, Qt::white);
+        }
+    }
     // Fusion stretches the frame image's even edges with smoothing, which
     // rounds a channel by one here and there; the program tiles them.
     QCOMPARE(drawn.size(), expected.size());
     const Difference difference = differenceOf(drawn, expected);
     QVERIFY2(difference.largest <= 1, qPrintable(QStringLiteral("a channel differs by %1").arg(difference.largest)));
+}
+
+void TestWindowLook::checkBoxBorderStandsOutFromWhite_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("clear") << false;
+    QTest::newRow("ticked") << true;
+}
+
+void TestWindowLook::checkBoxBorderStandsOutFromWhite()
+{
+    QFETCH(bool, ticked);
+    // A Done cell's box as the list draws it, on the cell's white.
+    ProgramStyle style;
+    QTableView view;
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.state |= QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+    const int size = style.pixelMetric(QStyle::PM_IndicatorWidth, &option, &view);
+    option.rect = QRect(4, 4, size, size);
+    QImage cell(size + 8, size + 8, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter painter(&cell);
+    style.drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &painter, &view);
+    painter.end();
+
+    // Each side of the box, read at its middle.
+    const int middle = 4 + size / 2;
+    const int last = 4 + size - 1;
+    for (const QPoint edge : {QPoint(4, middle), QPoint(last, middle), QPoint(middle, 4), QPoint(middle, last)}) {
+        const double contrast = contrastWithWhite(cell.pixel(edge));
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("border at (%1, %2) is %3:1 against white")
+                                                 .arg(edge.x()).arg(edge.y()).arg(contrast, 0, 'f', 2)));
+    }
+}
+
+void TestWindowLook::focusedBoxesShowAFrame_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("one-line box") << QStringLiteral("QLineEdit");
+    QTest::newRow("multi-line box") << QStringLiteral("QPlainTextEdit");
+    QTest::newRow("list") << QStringLiteral("QTableView");
+}
+
+void TestWindowLook::focusedBoxesShowAFrame()
+{
+    QFETCH(QString, kind);
+    ProgramStyle style;
+    QWidget window;
+    window.setStyle(&style);
+    QWidget *box = nullptr;
+    if (kind == QLatin1String("QLineEdit"))
+        box = new QLineEdit(QStringLiteral("Крем-брюле"), &window);
+    else if (kind == QLatin1String("QPlainTextEdit"))
+        box = new QPlainTextEdit(QStringLiteral("種をまく"), &window);
+    else
+        box = new QTableView(&window);
+    box->setStyle(&style);
+    box->setGeometry(10, 10, 200, 60);
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(10, 100, 200, 30);
+    window.resize(220, 140);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QImage unfocused = box->grab().toImage();
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    const QImage focused = box->grab().toImage();
+
+    // A frame in the selection colour all round, two pixels wide, only while focused.
+    const QRgb highlight = box->palette().color(QPalette::Highlight).rgb();
+    const QRect inside = focused.rect();
+    for (const QPoint spot : {QPoint(0, inside.center().y()), QPoint(inside.right() - 1, inside.center().y()),
+                              QPoint(inside.center().x(), 1), QPoint(inside.center().x(), inside.bottom())}) {
+        QCOMPARE(QColor(focused.pixel(spot)), QColor(highlight));
+        QVERIFY(QColor(unfocused.pixel(spot)) != QColor(highlight));
+    }
+    box->setStyle(nullptr);
+    window.setStyle(nullptr);
 }
 
 QTEST_MAIN(TestWindowLook)

@@ -121,6 +121,8 @@ void TestAboutDialog::opensInItsDesignState()
     const QLabel *status = about.findChild<QLabel *>("lblStatus");
     QVERIFY(status);
     QCOMPARE(status->text(), QStringLiteral("Taskmere 1.0"));
+    // A screen reader reads only a dialog's lines of three words or more.
+    QCOMPARE(status->accessibleName(), QStringLiteral("Taskmere version 1.0"));
     QVERIFY(status->font().bold());
     QCOMPARE(status->font().pointSizeF(), 12.0);
     QVERIFY(status->alignment() & Qt::AlignHCenter);

@@ -1,20 +1,28 @@
-"""What a screen reader learns of Taskmere: the accessibility tree read over
-AT-SPI, the path Orca uses, on the run's private session bus."""
+"""What a screen reader learns of Taskmere, on the run's private session bus:
+the accessibility tree read over AT-SPI, and what Orca itself speaks."""
 
 import os
+import re
 
 from e2e_case import E2ECase
+from orca_reader import Orca
 from taskmere_app import WELCOME
 from test_taskmere import write_project
-from xsession import E2EError, wait_until
+from xsession import wait_until
 
 try:
     import pyatspi
-    from gi.repository import GLib
 except ImportError:  # reported by the case itself, which then fails
     pyatspi = None
 
 REPAIRS = "Ремонт.tlx"
+# The tasks of the project Orca walks through, in three scripts: (description, done).
+WALK = [("Crème brûlée backen", 0), ("Обои купить", 1), ("種をまく", 0), ("Ölwechsel fällig", 0)]
+
+
+def _row(description, done):
+    """What Orca speaks on a row: its description, then its state."""
+    return rf"(^|\s){re.escape(description)}\.? {'done' if done else 'not done'}\b"
 
 
 def role(node):
@@ -39,13 +47,6 @@ def find_all(node, wanted, depth=0):
         for child in children(node):
             found += find_all(child, wanted, depth + 1)
     return found
-
-
-def pump():
-    """Delivers the accessibility events that have come in."""
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
 
 
 def table_cells(table):
@@ -80,8 +81,7 @@ class ScreenReader(E2ECase):
             self.fail("no session bus; run the suite through ./scripts/test-e2e.sh")
         os.makedirs(self.app.projects)
         write_project(self.app.project_file("Alpha.tlx"), "Alpha", [("Ölwechsel", 0)], 2)
-        write_project(self.app.project_file(REPAIRS), "Ремонт",
-                      [("Обои купить", 0), ("Beete umgraben", 1), ("種をまく", 0)], 4)
+        write_project(self.app.project_file(REPAIRS), "Ремонт", WALK, len(WALK) + 1)
 
     def start(self):
         self.app.start(extra_env={"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
@@ -130,15 +130,16 @@ class ScreenReader(E2ECase):
 
         tasks = self.named(project, "table", "Tasks")
         rows = table_cells(tasks)
-        self.assertEqual([row[1].name for row in rows], ["Обои купить", "Beete umgraben", "種をまく"])
-        # A Done box is a check box named by its column, ticked or not.
-        self.assertEqual([(role(row[0]), row[0].name, "checked" in states(row[0])) for row in rows],
-                         [("check box", "Done", False), ("check box", "Done", True), ("check box", "Done", False)])
+        self.assertEqual([row[1].name for row in rows], [d for d, _ in WALK])
+        # Every cell of a row tells the task's state; the Done cell shows the tick.
+        states_read = ["done" if done else "not done" for _, done in WALK]
+        self.assertEqual([[c.description for c in row] for row in rows], [[s, s] for s in states_read])
+        self.assertEqual(["checked" in states(row[0]) for row in rows], [bool(done) for _, done in WALK])
 
-        line = "Ремонт Progress (1/3 - 33%)"
+        line = "Ремонт Progress (1/4 - 25%)"
         self.named(project, "label", line)
         bar = self.named(project, "progress bar", "Progress bar")
-        self.assertAlmostEqual(bar.queryValue().currentValue, 100 / 3, places=3)
+        self.assertAlmostEqual(bar.queryValue().currentValue, 25, places=3)
         buttons = [b.name for b in find_all(project, lambda n: role(n) == "push button")]
         self.assertEqual(buttons, ["Add New Task", "Edit Selected Task", "Remove Selected Task(s)"])
 
@@ -146,49 +147,58 @@ class ScreenReader(E2ECase):
         self.key(self.app.project_window(REPAIRS), "space")
         self.app.project_window(REPAIRS, dirty=True)
         wait_until(lambda: "checked" in states(table_cells(tasks)[0][0]), what="the first row to read as ticked")
-        self.named(project, "label", "Ремонт Progress (2/3 - 67%)")
-        self.assertAlmostEqual(bar.queryValue().currentValue, 200 / 3, places=3)
+        self.assertEqual(table_cells(tasks)[0][1].description, "done")
+        self.named(project, "label", "Ремонт Progress (2/4 - 50%)")
+        self.assertAlmostEqual(bar.queryValue().currentValue, 50, places=3)
         print("\n".join(outline(tasks)))
 
-    def test_clear_done_box_is_announced_as_a_check_box(self):
-        """A clear box is a check box that is not checked, never an empty
-        cell; a reader hears it ticked, and can tick it as Space does."""
+    def test_orca_speaks_each_task_with_its_state(self):
+        """Orca walks the welcome list, opens a project, moves down three
+        rows and ticks one; it must speak each description with its state."""
+        orca = Orca(dict(self.session.env, DBUS_SESSION_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"]),
+                    self.workdir, os.path.join(self.app.shots_dir, "orca-debug.log"))
+        self.addCleanup(orca.stop)
         application = self.start()
-        self.key(self.welcome_window(), "Tab", "Down", "Return")
-        window = self.app.project_window(REPAIRS)
-        project = self.frame(application, "Taskmere: " + REPAIRS)
-        tasks = self.named(project, "table", "Tasks")
-        rows = table_cells(tasks)
-        self.assertEqual([(role(done), "checked" in states(done), role(text)) for done, text in rows],
-                         [("check box", False, "table cell"), ("check box", True, "table cell"),
-                          ("check box", False, "table cell")],
-                         "\n".join(outline(tasks)))
-        grid = tasks.queryTable()
-        self.assertEqual([grid.getColumnHeader(c).name for c in range(grid.nColumns)], ["Done", "Description"])
+        welcome = self.welcome_window()
+        self.frame(application, WELCOME)
+        spoken = []
 
-        heard = []
+        def expect(wanted, what):
+            spoken.append(orca.wait_to_speak(wanted, what))
+            orca.mark()
 
-        def note(event):
-            heard.append((event.source.name, event.source.getRoleName(), event.detail1))
-        pyatspi.Registry.registerEventListener(note, "object:state-changed:checked")
         try:
-            # Space ticks the current, first, row: the reader is told.
+            # Entering the list speaks its highlighted project, and so does each move.
+            orca.mark()
+            self.key(welcome, "Tab")
+            expect(r"\bAlpha\.tlx\b", "the highlighted project")
+            self.key(welcome, "Down")
+            expect(re.escape(REPAIRS), "the next project")
+            self.key(welcome, "Return")
+            window = self.app.project_window(REPAIRS)
+            first, *others = WALK
+            expect(_row(*first), f"the first task, {first[0]}")
+            for description, done in others:
+                self.key(window, "Down")
+                expect(_row(description, done), f"the task {description}")
+            # Space ticks the current row: its new state, then the progress.
             self.key(window, "space")
-            window = self.app.project_window(REPAIRS, dirty=True)
-            wait_until(lambda: pump() or ("Done", "check box", 1) in heard, what="word of the tick")
-            self.named(project, "label", "Ремонт Progress (2/3 - 67%)")
-
-            # The reader's own toggle on the third row's box ticks it the same way.
-            action = rows[2][0].queryAction()
-            self.assertEqual([action.getName(i) for i in range(action.nActions)], ["Toggle"])
-            heard.clear()
-            action.doAction(0)
-            wait_until(lambda: "checked" in states(table_cells(tasks)[2][0]), what="the third row to read as ticked")
-            wait_until(lambda: pump() or ("Done", "check box", 1) in heard, what="word of the second tick")
-            self.named(project, "label", "Ремонт Progress (3/3 - 100%)")
+            expect(r"(?<!not )\bdone\.?$", "the tick")
+            expect(r"\b50 percent\b", "the progress")
+            # The About window is read with its version line; F10 opens the menu bar.
+            self.key(window, "F12")
+            about = self.app.wait_window("About Taskmere")
+            expect(r"About Taskmere dialog.*Taskmere version 1\.0", "the About window")
+            self.key(about, "Escape")
+            self.session.wait_no_window("About Taskmere")
+            orca.mark()
+            self.key(window, "F10")
+            expect(r"\bFile\b", "the File menu")
+            self.key(window, "Escape")
         finally:
-            pyatspi.Registry.deregisterEventListener(note, "object:state-changed:checked")
-        print("\n".join(outline(tasks)))
+            print("Orca spoke:\n" + "\n".join(f"  {line}" for line in spoken + orca.heard()))
+        window = self.app.project_window(REPAIRS, dirty=True)
+        self.assertEqual(self.app.read_project(REPAIRS).task(4).get("Done"), "0", "the file changes only on Save")
 
     def welcome_window(self):
         return self.app.welcome()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,9 @@ private slots:
     void removeShowsItsRowsBeforeAsking_data();
     void removeShowsItsRowsBeforeAsking();
     void tabNeverStepsCells();
+    void f10OpensTheFileMenu();
+    void clickAnywhereInTheDoneCellTicks_data();
+    void clickAnywhereInTheDoneCellTicks();
 
 private:
     frmProject *openProject(const QString &name, int tasks);
@@ -283,6 +287,49 @@ void TestProjectKeyboard::tabNeverStepsCells()
     QTest::keyClick(m_view, Qt::Key_Space);
     QCOMPARE(m_list->CellCheck(1, 1), 1);
     QCOMPARE(m_window->ProgressText(), QStringLiteral("Gartenplan Progress (3/6 - 50%)"));
+}
+
+void TestProjectKeyboard::f10OpensTheFileMenu()
+{
+    QVERIFY(openProject(QStringLiteral("Gartenplan"), 3));
+    QTest::keyClick(m_view, Qt::Key_F10);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(menu->title(), QStringLiteral("&File"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestProjectKeyboard::clickAnywhereInTheDoneCellTicks_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("across");
+
+    QTest::newRow("left edge, clear row") << 1 << 0.05;
+    QTest::newRow("middle, clear row") << 3 << 0.5;
+    QTest::newRow("right edge, ticked row") << 2 << 0.95;
+}
+
+void TestProjectKeyboard::clickAnywhereInTheDoneCellTicks()
+{
+    QFETCH(int, row);
+    QFETCH(double, across);
+    QVERIFY(openProject(QStringLiteral("Gartenplan"), 6));
+    const QString before = m_window->ProgressText();
+    const int ticked = m_list->CellCheck(row, 1);
+    const QRect cell = m_view->visualRect(m_view->model()->index(row, 0));
+    const QPoint spot(cell.left() + int(across * (cell.width() - 1)), cell.center().y());
+
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, spot);
+    QCOMPARE(m_list->CellCheck(row, 1), 1 - ticked);
+    QVERIFY(m_window->ProgressText() != before);
+    QVERIFY(m_window->windowTitle().endsWith(QLatin1Char('*')));
+
+    // Undone like a tick by Space.
+    QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_list->CellCheck(row, 1), ticked);
+    QCOMPARE(m_window->ProgressText(), before);
+    QVERIFY(!m_window->windowTitle().endsWith(QLatin1Char('*')));
 }
 
 QTEST_MAIN(TestProjectKeyboard)

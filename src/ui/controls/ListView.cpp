@@ -1,7 +1,6 @@
 #include "ui/controls/ListView.h"
 
-#include "ui/controls/AccessibleListView.h"
-
+#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -24,6 +23,26 @@ public:
         withoutFocus.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, withoutFocus, index);
     }
+
+    // The whole cell of a check box is its target, not only the small box:
+    // a click anywhere in it ticks or clears the box as a click on it does.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                           || event->type() == QEvent::MouseButtonDblClick;
+        const Qt::ItemFlags flags = index.flags();
+        if (!mouse || !flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const auto *click = static_cast<const QMouseEvent *>(event);
+        if (click->button() != Qt::LeftButton || !option.rect.contains(click->position().toPoint()))
+            return false;
+        // The press and a double click's second press are taken; the release toggles.
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true;
+        const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, int(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+    }
 };
 
 bool isHomeOrEnd(const QEvent *event)
@@ -39,7 +58,6 @@ bool isHomeOrEnd(const QEvent *event)
 ListView::ListView(QWidget *parent)
     : QTableView(parent)
 {
-    AccessibleListView::install();
     // A flat table keeps nothing per row: every row is one line of one
     // height, so 100,000 rows cost no layout of their own.
     verticalHeader()->hide();
@@ -191,9 +209,56 @@ void ListView::paintEvent(QPaintEvent *event)
     painter.drawRect(rowRect(current.row()).adjusted(0, 0, -1, -1));
 }
 
+void ListView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // Qt tells a screen reader that the table has the focus after this
+    // event, and the reader would then name the list without its current
+    // row; the row is told once that is done.
+    QMetaObject::invokeMethod(this, &ListView::announceCurrentCell, Qt::QueuedConnection);
+}
+
+void ListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row()
+        || !(roles.isEmpty() || roles.contains(Qt::AccessibleDescriptionRole)))
+        return;
+    // A reader speaks a cell when the focus comes to it, and says nothing
+    // when the description of the cell it is on changes. So the focus is
+    // told to move to the row's other cell, which is read with the row's
+    // new state; the next change moves it back.
+    const int other = m_toldColumn == 0 ? model()->columnCount() - 1 : 0;
+    announceCell(current.siblingAtColumn(m_toldColumn == current.column() ? other : current.column()));
+}
+
+void ListView::announceCurrentCell()
+{
+    announceCell(currentIndex());
+}
+
+void ListView::announceCell(const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid() || !hasFocus())
+        return;
+    // The cell as the list's own accessible table gives it out, so the event
+    // names the very cell a reader holds.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(index.row(), index.column()) : nullptr;
+    if (!cell)
+        return;
+    m_toldColumn = index.column();
+    QAccessibleEvent event(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
 void ListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    // The table has told a reader of the new current cell.
+    m_toldColumn = current.column();
     // The frame spans the row, beyond the cells the table repaints itself.
     if (previous.isValid())
         viewport()->update(rowRect(previous.row()));

@@ -11,6 +11,11 @@
 // Enter on the current row is the twin of a double click, and Space ticks
 // the current row's box. The current row carries one focus frame across its
 // whole width, so a command's row is always marked.
+//
+// A screen reader is served by Qt's own accessible table; the model's
+// accessible description tells each row's state ("done", "not done"). The
+// view tells the reader of its current row when it gains the focus and
+// when that row's state changes.
 class ListView final : public QTableView
 {
     Q_OBJECT
@@ -20,9 +25,6 @@ public:
 
     // Shows or hides the column titles.
     void setHeaderHidden(bool hidden);
-    // Ticks or clears the box in that cell as Space does, reporting it as a
-    // user toggle; false when the cell holds no box.
-    bool toggleCheckBox(const QModelIndex &checkBox);
 
 signals:
     // The user toggled the row's check box; the model already holds the new state.
@@ -41,12 +43,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 
 private:
+    // Ticks or clears the box in that cell, reporting it as a user toggle;
+    // false when the cell holds no box.
+    bool toggleCheckBox(const QModelIndex &checkBox);
     bool toggleCurrentCheckBox(QKeyEvent *event);
     QRect rowRect(int row) const;
+    void announceCurrentCell();
+    void announceCell(const QModelIndex &index);
 
     bool m_checkBoxTookDoubleClick = false;
+    // The column of the current row's cell a screen reader was last told has the focus.
+    int m_toldColumn = -1;
 };

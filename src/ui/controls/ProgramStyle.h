@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QProxyStyle>
 
@@ -9,6 +10,10 @@
 // plugin during the first paint of a window with a frame (the welcome window
 // has two). And its even edges and middle are tiled, not stretched: a
 // stretch of that size starts Qt's thread pool, two threads, for one frame.
+//
+// Two changes make the controls easier to see: a check box's border is dark
+// enough to stand out from white, and a focused text box or list shows a
+// frame in the selection colour, as Fusion shows none on a multi-line box.
 class ProgramStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -18,7 +23,17 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+
+    // The border of a check box, 4.5:1 against white.
+    static constexpr QColor CheckBoxBorder{118, 118, 118};
+    static constexpr int FocusFrameWidth = 2;
 
 private:
+    static void drawCheckBoxBorder(const QStyleOption *option, QPainter *painter);
+    static void drawFocusFrame(const QStyleOption *option, QPainter *painter);
+    void drawGroupBoxFrame(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
+
     mutable QPixmap m_groupBoxFrame;
 };

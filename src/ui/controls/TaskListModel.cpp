@@ -63,6 +63,10 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
     }
     if (hasCheckColumn() && index.column() == kCheckModelColumn && role == Qt::CheckStateRole)
         return int(row.checked ? Qt::Checked : Qt::Unchecked);
+    // A screen reader speaks the row's text, then this: every cell of a
+    // task's row tells whether the task is done.
+    if (hasCheckColumn() && role == Qt::AccessibleDescriptionRole)
+        return row.checked ? tr("done") : tr("not done");
     return {};
 }
 
@@ -270,10 +274,10 @@ void TaskListModel::setCheck(int row, int state)
         return;
     changed.checked = checked;
     m_checkedCount += checked ? 1 : -1;
-    if (notifyingEachChange()) {
-        const QModelIndex cell = index(row, kCheckModelColumn);
-        emit dataChanged(cell, cell, {Qt::CheckStateRole});
-    }
+    // The whole row tells its state to a screen reader, so all of it changed.
+    if (notifyingEachChange())
+        emit dataChanged(index(row, kCheckModelColumn), index(row, textColumn()),
+                         {Qt::CheckStateRole, Qt::AccessibleDescriptionRole});
 }
 
 QUtf8StringView TaskListModel::rowText(const Row &row) const

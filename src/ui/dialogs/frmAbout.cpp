@@ -32,6 +32,9 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 
     auto *status = centredLabel(tr("Taskmere " TASKMERE_VERSION), verdanaFont(12, true), this);
     placeControl(status, "lblStatus", 1080, 240, 3615, 375);
+    // Orca reads a dialog's lines of three words or more when it opens, so
+    // the version line is named in three.
+    status->setAccessibleName(tr("Taskmere version " TASKMERE_VERSION));
     auto *maker = centredLabel(tr("© 2026 The Taskmere developers"), verdanaFont(9.75), this);
     placeControl(maker, "Label1", 1080, 540, 3615, 255);
 

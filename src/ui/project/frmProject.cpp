@@ -123,6 +123,10 @@ void frmProject::buildMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, [this] { showUsersGuide(this); });
     help->addAction(tr("&About"), QKeySequence(Qt::Key_F12), this, &frmProject::showAbout);
+
+    // F10 opens the first menu, as on other Linux desktops.
+    new QShortcut(QKeySequence(Qt::Key_F10), this, this,
+                  [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
 }
 
 bool frmProject::LoadProject()
