@@ -4,7 +4,7 @@
 # root), the sanitizer build and the fuzzer.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 ./scripts/build.sh
 (cd build && ctest --output-on-failure -j2)
 for suite in scripts/test-e2e.sh scripts/test-package.sh scripts/test-sanitizers.sh scripts/test-fuzz.sh; do
