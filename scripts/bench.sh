@@ -8,7 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 # Only the reports go to standard output.
-./scripts/setup.sh >&2
+./scripts/setup.sh run >&2
 TASKMERE_BUILD_BENCH=ON ./scripts/build.sh taskmere-bench >&2
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKMERE_WERROR=ON \
     -DTASKMERE_BUILD_BENCH=ON >/dev/null

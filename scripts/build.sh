@@ -6,14 +6,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 dir="${TASKMERE_BUILD_DIR:-build}"
-launcher=""
-if command -v ccache >/dev/null 2>&1; then
-    launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-    # Worktrees and clones in other folders share one cache.
-    CCACHE_BASEDIR="$(pwd)"
-    export CCACHE_BASEDIR
-fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASKMERE_WERROR=ON $launcher \
+# ccache, when installed, is used by CMakeLists.txt itself.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASKMERE_WERROR=ON \
     -DTASKMERE_BUILD_BENCH="${TASKMERE_BUILD_BENCH:-OFF}" >/dev/null
 if [ $# -eq 0 ]; then
     cmake --build "$dir"

@@ -2,6 +2,6 @@
 # Sets up, builds the program alone (no tests) and starts Taskmere.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh run
 ./scripts/build.sh taskmere
 exec ./build/bin/taskmere

@@ -82,7 +82,7 @@ bool PrivatePrintServer::start()
     // The server's filters run as the user lp, which must reach the folders.
     QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    for (const char *folder : {"spool", "cache", "state", "log", "out", "pdf-spool", "tmp"})
+    for (const char *folder : {"spool", "cache", "state", "log", "out", "pdf-spool", "tmp", "client", "client-home"})
         QDir(root).mkpath(QLatin1String(folder));
     // A world-writable scratch folder, as /tmp is (sticky bit included).
     ::chmod(QFile::encodeName(m_root.filePath(QStringLiteral("tmp"))).constData(), 01777);
@@ -103,6 +103,7 @@ bool PrivatePrintServer::start()
         return false;
     }
 
+    m_daemon.setProcessEnvironment(clientEnvironment());
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     m_daemon.start(Daemon, {QStringLiteral("-f"), QStringLiteral("-c"), m_root.filePath(QStringLiteral("cupsd.conf")),
                             QStringLiteral("-s"), m_root.filePath(QStringLiteral("cups-files.conf"))});
@@ -132,9 +133,30 @@ bool PrivatePrintServer::start()
     return true;
 }
 
+QProcessEnvironment PrivatePrintServer::clientEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), socketPath());
+    environment.insert(QStringLiteral("CUPS_SERVERROOT"), m_root.filePath(QStringLiteral("client")));
+    environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("client-home")));
+    environment.remove(QStringLiteral("LPDEST"));
+    environment.remove(QStringLiteral("PRINTER"));
+    return environment;
+}
+
+void PrivatePrintServer::serveThisProcess() const
+{
+    const QProcessEnvironment environment = clientEnvironment();
+    for (const char *name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME"})
+        qputenv(name, QFile::encodeName(environment.value(QLatin1String(name))));
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+}
+
 bool PrivatePrintServer::runClient(const QString &program, const QStringList &arguments, QString *output) const
 {
     QProcess client;
+    client.setProcessEnvironment(clientEnvironment());
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(program, arguments);
     const bool finished = client.waitForFinished(30000);

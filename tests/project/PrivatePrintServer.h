@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
 // A print server of the test's own (cupsd on a socket in a temporary folder)
 // with one PDF printer (cups-pdf) as its default. The machine's own print
-// server and printers are never touched; everything the server made goes
+// server and printers are never touched, and neither the machine's nor the
+// user's print settings reach its clients; everything the server made goes
 // when it goes.
 class PrivatePrintServer final
 {
@@ -24,6 +26,13 @@ public:
     bool start();
     QString problem() const { return m_problem; }
 
+    // Makes this process a client of this server alone: its printers are the
+    // only ones seen and its default is the default, whatever the user's
+    // ~/.cups/lpoptions, the machine's lpoptions, LPDEST or PRINTER say.
+    // Call it before the process first asks for a printer: the print
+    // library reads these settings once per thread.
+    void serveThisProcess() const;
+
     QString socketPath() const;
     QString printerName() const { return m_printerName; }
     // Where the printer puts the PDF file of each job.
@@ -39,6 +48,10 @@ public:
     void stop();
 
 private:
+    // The variables a client of this server runs with: a home and a settings
+    // folder of the server's own, so that no lpoptions or client.conf but
+    // its own is read.
+    QProcessEnvironment clientEnvironment() const;
     bool runClient(const QString &program, const QStringList &arguments, QString *output = nullptr) const;
     QStringList jobs(const QString &which) const;
 

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Ctrl+P with a default printer: the job goes there without a question.
-// The printer is a PDF printer on a print server of this test's own.
+// The printer is a PDF printer on a print server of this test's own, which
+// wins over a user's and a machine's own choice of default printer.
 class TestPrinterJob : public QObject
 {
     Q_OBJECT
@@ -22,22 +24,43 @@ private slots:
     void printGoesToTheDefaultPrinterUnasked();
 
 private:
+    void nameAnotherDefaultPrinterEverywhere();
+
+    QTemporaryDir m_ownSettings;
     std::unique_ptr<PrivatePrintServer> m_server;
     QString m_settingsFile;
 };
+
+// What a user who prints elsewhere has: a default printer this test's server
+// does not know, named in ~/.cups/lpoptions, in the machine's lpoptions and in
+// LPDEST and PRINTER. Any one of them, if read, would leave no default printer.
+void TestPrinterJob::nameAnotherDefaultPrinterEverywhere()
+{
+    QVERIFY(m_ownSettings.isValid());
+    const QByteArray lpoptions = "Default SomeOtherPrinter\n";
+    const QString home = m_ownSettings.filePath(QStringLiteral("home"));
+    const QString machine = m_ownSettings.filePath(QStringLiteral("etc-cups"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/.cups")) && QDir().mkpath(machine));
+    QVERIFY(TestSupport::writeFile(home + QStringLiteral("/.cups/lpoptions"), lpoptions));
+    QVERIFY(TestSupport::writeFile(machine + QStringLiteral("/lpoptions"), lpoptions));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(machine));
+    qputenv("LPDEST", "SomeOtherPrinter");
+    qputenv("PRINTER", "SomeOtherPrinter");
+}
 
 void TestPrinterJob::initTestCase()
 {
     if (const QString reason = PrivatePrintServer::whyItCannotRun(); !reason.isEmpty())
         QSKIP(qPrintable(QStringLiteral("printing to a printer is not tested: ") + reason));
+    nameAnotherDefaultPrinterEverywhere();
+    if (QTest::currentTestFailed())
+        return;
     m_server = std::make_unique<PrivatePrintServer>();
     m_settingsFile = m_server->printerSettingsFile();
     if (!m_server->start())
         QSKIP(qPrintable(QStringLiteral("printing to a printer is not tested: ") + m_server->problem()));
-    // Only this server's printers are seen, and its default is the default.
-    qputenv("CUPS_SERVER", QFile::encodeName(m_server->socketPath()));
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
+    m_server->serveThisProcess();
 }
 
 void TestPrinterJob::cleanupTestCase()
