@@ -1,5 +1,4 @@
 #include "shell/AppPaths.h"
-#include "ui/controls/ProgramStyle.h"
 #include "ui/controls/Prompts.h"
 #include "ui/controls/QuitWhenPainted.h"
 #include "ui/controls/WindowLook.h"
@@ -7,10 +6,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyle>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -52,8 +49,9 @@ int refuseToStart(QApplication &app, const QString &problem)
     return 1;
 }
 
-// The program from start to the end of its application object.
-int runProgram(int argc, char *argv[])
+} // namespace
+
+int main(int argc, char *argv[])
 {
     if (noDisplayToShowOn()) {
         std::fprintf(stderr,
@@ -66,9 +64,6 @@ int runProgram(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Taskmere"));
     QApplication::setWindowIcon(programIcon());
     useInstalledDefaultFamily();
-    // Unless the user or the desktop chose another style.
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
-        QApplication::setStyle(new ProgramStyle);
     QuitWhenPainted quitWhenPainted;
     if (qEnvironmentVariableIsSet("TASKMERE_QUIT_WHEN_SHOWN"))
         app.installEventFilter(&quitWhenPainted);
@@ -78,17 +73,4 @@ int runProgram(int argc, char *argv[])
     if (!Main())
         return 1;
     return app.exec();
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    const int status = runProgram(argc, argv);
-    // All the user can see ended with the application object: the windows,
-    // the clipboard handed over to the desktop. The system frees the rest at
-    // once; the libraries' own clean-up at exit took about a millisecond and
-    // changed nothing on disk or on screen.
-    std::fflush(nullptr);
-    std::_Exit(status);
 }

@@ -3,12 +3,12 @@
 
 #include "document/ProjectFormat.h"
 #include "ui/controls/ListControl.h"
-#include "ui/controls/Printing.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/TaskChanges.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 #include <QUndoStack>
 
 void frmProject::CheckClicked(int row)
@@ -125,19 +125,19 @@ void frmProject::printTaskList()
     lstProjects->SetPrintTitle(ProjectFileName);
     lstProjects->SetPrintSubTitle(ProgressText());
 
-    if (const Result ready = Printing::available(); !ready) {
-        Prompts::tell(this, tr("Task List Not Printed"), ready.message(), QMessageBox::Warning);
-        return;
-    }
-    PrintModule::Destination destination{Prompts::defaultPrinterName(), {}};
-    if (destination.printerName.isEmpty()) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (const QString printerName = Prompts::defaultPrinterName(); !printerName.isEmpty()) {
+        printer.setPrinterName(printerName);
+    } else {
         // Without a printer the list goes to a PDF file of the user's choice.
-        destination.pdfFile = Prompts::chooseFile(
+        const QString pdf = Prompts::chooseFile(
             this, {Prompts::FileRequest::Mode::Save, tr("Print Task List to PDF"),
                    QFileInfo(ProjectFileName).absolutePath(), tr("PDF Files (*.pdf)"), QStringLiteral("pdf")});
-        if (destination.pdfFile.isEmpty())
+        if (pdf.isEmpty())
             return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
     }
-    if (const Result printed = lstProjects->PrintList(destination); !printed)
+    if (const Result printed = lstProjects->PrintList(printer); !printed)
         Prompts::tell(this, tr("Task List Not Printed"), printed.message(), QMessageBox::Warning);
 }
