@@ -20,5 +20,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTASKMERE_SANITIZE_T
 # shellcheck disable=SC2086 # one target a word
 cmake --build build-tsan --target $threaded
 # The first report ends the test with exit code 66, which fails it.
+# Fusion hands large smooth scales (its group box frame) to Qt's thread
+# pool, whose locks inside Qt the sanitizer cannot see; the Windows style
+# draws frames with lines, so the only threads besides Qt's own are ours.
+export QT_STYLE_OVERRIDE=Windows
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
 (cd build-tsan && ctest --output-on-failure -j2 -R "^($(echo $threaded | tr ' ' '|'))\$")
