@@ -59,8 +59,6 @@ set(TASKMERE_INSTALL_PROGRAM_DIR "lib/taskmere" CACHE STRING
     "Folder, relative to the install prefix, for the program, its guide and icon; its Projects folder is made there when writable")
 
 install(TARGETS taskmere RUNTIME DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR})
-# Found in the program's folder, which loads it when it first prints.
-install(TARGETS taskmere_printing LIBRARY DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR}/plugins)
 install(FILES ${TASKMERE_OUTPUT_DIR}/TaskmereGuide.html ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg
         DESTINATION ${TASKMERE_INSTALL_PROGRAM_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/resources/icons/taskmere.svg

@@ -8,10 +8,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyle>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -54,8 +52,9 @@ int refuseToStart(QApplication &app, const QString &problem)
     return 1;
 }
 
-// The program from start to the end of its application object.
-int runProgram(int argc, char *argv[])
+} // namespace
+
+int main(int argc, char *argv[])
 {
     // Read before the application object, which needs a display.
     const QStringList arguments = CommandLine::argumentsOf(argc, argv);
@@ -88,17 +87,4 @@ int runProgram(int argc, char *argv[])
     if (!Main(request.projectFiles))
         return 1;
     return app.exec();
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    const int status = runProgram(argc, argv);
-    // All the user can see ended with the application object: the windows,
-    // the clipboard handed over to the desktop. The system frees the rest at
-    // once; the libraries' own clean-up at exit took about a millisecond and
-    // changed nothing on disk or on screen.
-    std::fflush(nullptr);
-    std::_Exit(status);
 }

@@ -1,7 +1,10 @@
 #include "WindowSupport.h"
 #include "ui/controls/ListControl.h"
-#include "ui/controls/Printing.h"
+#include "ui/controls/ListPrinter.h"
+#include "ui/controls/TaskListModel.h"
 
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,11 +32,20 @@ QString pdfText(const QString &pdfPath)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Prints the list into a PDF file, as the program does where there is no printer.
+Result printToPdf(const ListControl &list, const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return list.PrintList(printer);
+}
+
 // Prints the list into a PDF and gives back its text.
 QString printedText(const ListControl &list, const QTemporaryDir &folder)
 {
     const QString path = folder.filePath(QStringLiteral("list.pdf"));
-    const Result printed = list.PrintList({QString(), path, QString()});
+    const Result printed = printToPdf(list, path);
     if (!printed) {
         qWarning("%s", qPrintable(printed.message()));
         return {};
@@ -53,7 +65,7 @@ private slots:
     void everyRowInOrderUnderTheTitlesOfEachPage();
     void longTextsWrapWithoutLoss();
     void failureNamesTheOutputFile();
-    void missingModuleIsNamedAndNothingIsPrinted();
+    void paintsOntoAnyPagedDevice();
 
 private:
     QTemporaryDir m_folder;
@@ -125,33 +137,26 @@ void TestListPrinter::failureNamesTheOutputFile()
     ListControl list(Kind::Tasks, QString());
     list.AddRow(QStringLiteral("|Prune"));
 
-    const Result printed = list.PrintList({QString(), path, QString()});
+    const Result printed = printToPdf(list, path);
     QVERIFY(!printed.ok());
     QVERIFY2(printed.message().contains(path), qPrintable(printed.message()));
 }
 
-// The printing module is a file of its own in the program's folder; an install
-// that lost it says so, and prints nothing anywhere.
-void TestListPrinter::missingModuleIsNamedAndNothingIsPrinted()
+// The pages are painted onto whatever paged device is given, here a PDF
+// writer with none of a printer's set-up.
+void TestListPrinter::paintsOntoAnyPagedDevice()
 {
-    const QTemporaryDir elsewhere;
-    Printing::useModuleFolderForTesting(elsewhere.path());
-    ListControl list(Kind::Tasks, QString());
-    list.AddRow(QStringLiteral("|Prune"));
-    const QString path = m_folder.filePath(QStringLiteral("unprinted.pdf"));
+    TaskListModel rows(TaskListModel::Columns::CheckAndText);
+    rows.appendRow(u8"Tomaten gießen", 1, 1);
+    rows.appendRow(u8"Полить грядки", 0, 2);
+    const QString path = m_folder.filePath(QStringLiteral("written.pdf"));
+    QPdfWriter writer(path);
 
-    const Result ready = Printing::available();
-    const Result printed = list.PrintList({QString(), path, QString()});
-    const QString defaultPrinter = Printing::defaultPrinterName();
-    Printing::useModuleFolderForTesting(QString());
-
-    QVERIFY(!ready.ok());
-    QVERIFY2(ready.message().contains(elsewhere.path()) && ready.message().contains(QLatin1String("Reinstalling")),
-             qPrintable(ready.message()));
-    QCOMPARE(printed.message(), ready.message());
-    QVERIFY(defaultPrinter.isEmpty());
-    QVERIFY(!QFileInfo::exists(path));
-    QVERIFY2(Printing::available().ok(), "the module in the test's folder is loaded again");
+    QCOMPARE(ListPrinter(rows, kTitle, kSubTitle).paint(writer), ListPrinter::Outcome::Painted);
+    const QString text = pdfText(path).simplified();
+    QVERIFY2(text.contains(kTitle) && text.contains(QStringLiteral("Tomaten gießen"))
+                 && text.contains(QStringLiteral("Полить грядки")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestListPrinter)

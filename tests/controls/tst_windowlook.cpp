@@ -4,18 +4,15 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOption>
 #include <QTableView>
-#include <QStyleFactory>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 class TestWindowLook : public QObject
 {
@@ -29,8 +26,6 @@ private slots:
     void designFontsShowTheFaceQtWouldFallBackTo_data();
     void designFontsShowTheFaceQtWouldFallBackTo();
     void defaultFontKeepsItsFace();
-    void groupBoxFrameIsDrawnAsFusionDrawsIt_data();
-    void groupBoxFrameIsDrawnAsFusionDrawsIt();
     void checkBoxBorderStandsOutFromWhite_data();
     void checkBoxBorderStandsOutFromWhite();
     void focusedBoxesShowAFrame_data();
@@ -68,12 +63,6 @@ Difference differenceOf(const QImage &first, const QImage &second)
     return difference;
 }
 
-QImage drawnWith(QStyle &style, QGroupBox &box)
-{
-    box.setStyle(&style);
-    return box.grab().toImage();
-}
-
 // Relative luminance and contrast ratio as the web's accessibility
 // guidelines define them.
 double luminance(QRgb pixel)
@@ -100,21 +89,25 @@ void TestWindowLook::cleanup()
 void TestWindowLook::programIconMatchesTheVectorIcon_data()
 {
     QTest::addColumn<int>("pixels");
-    // The pre-rendered sizes, and sizes between them, scaled from the next larger.
-    for (const int pixels : {16, 24, 32, 48, 64, 96, 20, 40, 128})
-        QTest::addRow("%d px", pixels) << pixels;
+    QTest::addColumn<int>("shown");
+    // The pre-rendered sizes, and sizes between them, scaled from the next
+    // larger; Qt never enlarges an icon's image, so a larger size gets the largest.
+    for (const int pixels : {16, 24, 32, 48, 64, 96, 20, 40})
+        QTest::addRow("%d px", pixels) << pixels << pixels;
+    QTest::addRow("128 px") << 128 << ProgramIconSizes.back();
 }
 
 void TestWindowLook::programIconMatchesTheVectorIcon()
 {
     QFETCH(int, pixels);
+    QFETCH(int, shown);
     const QImage drawn = programIcon().pixmap(QSize(pixels, pixels), 1.0).toImage();
-    const QImage vector = vectorProgramIcon().pixmap(QSize(pixels, pixels), 1.0).toImage();
-    QCOMPARE(drawn.size(), QSize(pixels, pixels));
-    QCOMPARE(vector.size(), QSize(pixels, pixels));
+    const QImage vector = vectorProgramIcon().pixmap(QSize(shown, shown), 1.0).toImage();
+    QCOMPARE(drawn.size(), QSize(shown, shown));
+    QCOMPARE(vector.size(), QSize(shown, shown));
     const Difference difference = differenceOf(drawn, vector);
     qInfo("channels differ by up to %d, by %.2f on average", difference.largest, difference.mean);
-    const bool preRendered = std::find(ProgramIconSizes.begin(), ProgramIconSizes.end(), pixels) != ProgramIconSizes.end();
+    const bool preRendered = std::find(ProgramIconSizes.begin(), ProgramIconSizes.end(), shown) != ProgramIconSizes.end();
     // A pre-rendered size differs at most by rounding; a scaled one is softer
     // at its edges, but a wrong or misplaced image differs far more.
     QVERIFY(difference.largest <= (preRendered ? 2 : 128));
@@ -174,52 +167,6 @@ void TestWindowLook::defaultFontKeepsItsFace()
     QCOMPARE(shownAfter.pointSizeF(), shownBefore.pointSizeF());
     QCOMPARE(shownAfter.bold(), shownBefore.bold());
     QApplication::setFont(before);
-}
-
-void TestWindowLook::groupBoxFrameIsDrawnAsFusionDrawsIt_data()
-{
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QFont>("font");
-    QTest::addColumn<bool>("checkable");
-    QTest::addColumn<QSize>("size");
-    QTest::addRow("titled, as the welcome window's") << "Create New Project" << msSansSerifFont(9.75, true) << false << QSize(329, 169);
-    QTest::addRow("no title") << QString() << msSansSerifFont(9.75) << false << QSize(200, 120);
-    QTest::addRow("no title, checkable") << QString() << verdanaFont(9.75) << true << QSize(200, 120);
-    QTest::addRow("large title") << "Größere Überschrift ✓" << verdanaFont(20, true) << false << QSize(300, 200);
-    QTest::addRow("smaller than its frame image") << "T" << verdanaFont(8) << false << QSize(10, 10);
-}
-
-void TestWindowLook::groupBoxFrameIsDrawnAsFusionDrawsIt()
-{
-    QFETCH(QString, title);
-    QFETCH(QFont, font);
-    QFETCH(bool, checkable);
-    QFETCH(QSize, size);
-    QGroupBox box(title);
-    box.setFont(font);
-    box.setCheckable(checkable);
-    box.resize(size);
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    ProgramStyle program;
-    QImage expected = drawnWith(*fusion, box);
-    QImage drawn = drawnWith(program, box);
-    box.setStyle(nullptr);
-    // The box of a checkable frame has the program's darker border.
-    if (checkable) {
-        QStyleOptionGroupBox option;
-        option.initFrom(&box);
-        option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxFrame;
-        const QRect indicator = fusion->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, &box);
-        for (QImage *image : {&expected, &drawn}) {
-            QPainter blank(image);
-            blank.fillRect(indicator, Qt::white);
-        }
-    }
-    // Fusion stretches the frame image's even edges with smoothing, which
-    // rounds a channel by one here and there; the program tiles them.
-    QCOMPARE(drawn.size(), expected.size());
-    const Difference difference = differenceOf(drawn, expected);
-    QVERIFY2(difference.largest <= 1, qPrintable(QStringLiteral("a channel differs by %1").arg(difference.largest)));
 }
 
 void TestWindowLook::checkBoxBorderStandsOutFromWhite_data()

@@ -51,8 +51,7 @@ def main():
     Context.binary = os.path.join(build_dir, "bin", "taskmere")
     Context.guide = os.path.join(build_dir, "bin", "TaskmereGuide.html")
     Context.shots_dir = os.path.abspath(args.shots_dir or os.path.join(build_dir, "e2e-screenshots"))
-    printing = os.path.join(build_dir, "bin", "plugins", "taskmere-printing.so")
-    for path in (Context.binary, Context.guide, printing):
+    for path in (Context.binary, Context.guide):
         if not os.path.isfile(path):
             print(f"e2e: {path} is missing; build first (./scripts/build.sh)", file=sys.stderr)
             return 2

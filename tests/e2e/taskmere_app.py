@@ -68,8 +68,6 @@ class Taskmere:
         os.makedirs(self.folder)
         self.executable = os.path.join(self.folder, "taskmere")
         shutil.copy2(binary, self.executable)
-        # Printing is a module the program loads from its own folder.
-        shutil.copytree(os.path.join(os.path.dirname(binary), "plugins"), os.path.join(self.folder, "plugins"))
         if guide:
             shutil.copy2(guide, os.path.join(self.folder, "TaskmereGuide.html"))
         self.projects = os.path.join(self.folder, "Projects")

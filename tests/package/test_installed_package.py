@@ -38,7 +38,6 @@ MAILED = "Ремонт Küche (копия).tlx"
 # What the package must hold, as dpkg -c lists it.
 EXPECTED_FILES = [
     "./usr/lib/taskmere/taskmere",
-    "./usr/lib/taskmere/plugins/taskmere-printing.so",
     "./usr/lib/taskmere/TaskmereGuide.html",
     "./usr/lib/taskmere/taskmere.svg",
     "./usr/share/applications/taskmere.desktop",
@@ -94,7 +93,7 @@ class PackageContents(unittest.TestCase):
 
         # Worked out by dpkg-shlibdeps from the libraries the program links.
         depends = run(["dpkg-deb", "-f", Context.deb, "Depends"]).stdout
-        # The printing module in the program's folder brings Qt's printing library.
+        # The program links Qt's printing library.
         for library in ("libc6", "libqt6core6", "libqt6widgets6", "libqt6gui6", "libqt6printsupport6"):
             self.assertRegex(depends, rf"\b{library}\S* \(>= ", depends)
         # The SVG icon engine is a plugin, named without a version.
@@ -237,8 +236,7 @@ class InstalledPackage(E2ECase):
         garden = Project(os.path.join(self.user.projects, GARDEN))
         self.assertEqual([t.get("Description") for t in garden.tasks], DEFAULT_TASKS + ["Buy seeds & <bulbs>"])
 
-        # Printing loads its module from the program's folder; with no printer
-        # on this machine the list goes to a PDF file in the user's home.
+        # With no printer on this machine the list goes to a PDF file in the user's home.
         text = self.print_to_pdf(project, os.path.join(self.user.home, "garden.pdf"))
         self.assertIn("Buy seeds & <bulbs>", text)
         self.assertIn("Garden Plan Progress (0/11 - 0%)", text)

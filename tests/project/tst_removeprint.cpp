@@ -3,7 +3,6 @@
 #include "document/NewProject.h"
 #include "document/ProjectFormat.h"
 #include "ui/controls/ListControl.h"
-#include "ui/controls/Printing.h"
 #include "ui/controls/Prompts.h"
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/frmProject.h"
@@ -34,7 +33,7 @@ private slots:
     void removedHighestIdIsNotGivenAgain();
     void printHoldsTitlesAndEveryRow();
     void printCancelledChangesNothing();
-    void printWithoutItsModuleSaysWhyAndAsksNothing();
+    void printThatFailsSaysWhereAndChangesNothing();
     void pdfStartsInDocumentsAndSaysWhereItWent_data();
     void pdfStartsInDocumentsAndSaysWhereItWent();
 
@@ -276,20 +275,22 @@ void TestRemovePrint::printCancelledChangesNothing()
     QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files), QStringList{"Plan.tlx"});
 }
 
-void TestRemovePrint::printWithoutItsModuleSaysWhyAndAsksNothing()
+// The chosen PDF's folder is gone by the time the list is printed.
+void TestRemovePrint::printThatFailsSaysWhereAndChangesNothing()
 {
     frmProject *window = openProject(QStringLiteral("Ремонт"), 3);
-    const QTemporaryDir emptyFolder;
-    Printing::useModuleFolderForTesting(emptyFolder.path());
-    const std::shared_ptr<int> asked = cancelFileDialogs();
+    const QByteArray document = window->XMLProject->ToBytes();
+    QTemporaryDir output;
+    const QString pdf = output.filePath(QStringLiteral("снесённая папка/задачи.pdf"));
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return pdf; });
     WindowSupport::MessageBoxAnswerer answerer;
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
-    Printing::useModuleFolderForTesting(QString());
 
-    QCOMPARE(*asked, 0);
     QCOMPARE(answerer.titles(), QStringList{"Task List Not Printed"});
     QCOMPARE(answerer.shown().constFirst().icon, QMessageBox::Warning);
-    QVERIFY2(answerer.shown().constFirst().text.contains(emptyFolder.path()), qPrintable(answerer.shown().constFirst().text));
+    QCOMPARE(answerer.shown().constFirst().text, QStringLiteral("Could not start printing to %1.").arg(pdf));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(window->XMLProject->ToBytes(), document);
     QVERIFY(!window->IsProjectDirty());
 }
 

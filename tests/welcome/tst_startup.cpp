@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,7 +16,6 @@ private slots:
     void withoutDisplaySaysHowToStart();
     void answersInTheTerminalWithoutDisplay_data();
     void answersInTheTerminalWithoutDisplay();
-    void welcomeWindowShowsWithoutImagePlugins();
     void programFolderMustBeNameable_data();
     void programFolderMustBeNameable();
 };
@@ -87,40 +85,6 @@ void TestStartup::answersInTheTerminalWithoutDisplay()
         QCOMPARE(said.section(QLatin1Char('\n'), 0, 0), error);
         QVERIFY2(said.section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("Usage: taskmere")), qPrintable(said));
     }
-}
-
-// Image plugins (and the libraries they pull in) cost more to load than the
-// welcome window costs to draw: its icons and frames come from PNGs read by
-// Qt's own decoder.
-void TestStartup::welcomeWindowShowsWithoutImagePlugins()
-{
-    // A copy of its own, since the program makes its projects folder beside itself.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("taskmere"));
-    QVERIFY(QFile::copy(QStringLiteral(TASKMERE_BIN_DIR "/taskmere"), program));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TASKMERE_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
-    QProcess taskmere;
-    taskmere.setProcessEnvironment(environment);
-    taskmere.setWorkingDirectory(folder.path());
-    taskmere.start(program, {});
-    QVERIFY(taskmere.waitForFinished());
-    QCOMPARE(taskmere.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(taskmere.exitCode(), 0);
-
-    const QString log = QString::fromUtf8(taskmere.readAllStandardError());
-    const QRegularExpression loaded(QStringLiteral("\"([^\"]*)\" loaded library"));
-    QStringList loadedPlugins;
-    for (const QRegularExpressionMatch &match : loaded.globalMatch(log))
-        loadedPlugins.append(match.captured(1));
-    // The log does report loads: the platform plugin is always one.
-    QVERIFY2(loadedPlugins.filter(QStringLiteral("/platforms/")).size() == 1, qPrintable(log));
-    QCOMPARE(loadedPlugins.filter(QStringLiteral("/imageformats/")), QStringList());
-    QCOMPARE(loadedPlugins.filter(QStringLiteral("/iconengines/")), QStringList());
-    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("Projects"))).isDir());
 }
 
 void TestStartup::programFolderMustBeNameable_data()

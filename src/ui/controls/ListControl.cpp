@@ -1,7 +1,6 @@
 #include "ui/controls/ListControl.h"
 
 #include "ui/controls/ListPrinter.h"
-#include "ui/controls/Printing.h"
 #include "ui/controls/ListView.h"
 #include "ui/controls/TaskListModel.h"
 
@@ -270,9 +269,9 @@ void ListControl::SetPrintSubTitle(const QString &subTitle)
     m_printSubTitle = subTitle;
 }
 
-Result ListControl::PrintList(const PrintModule::Destination &destination) const
+Result ListControl::PrintList(QPrinter &printer) const
 {
-    return Printing::print(ListPrinter(*m_model, m_printTitle, m_printSubTitle), destination);
+    return ListPrinter(*m_model, m_printTitle, m_printSubTitle).print(printer);
 }
 
 ListControl::BulkLoad::BulkLoad(ListControl &list)

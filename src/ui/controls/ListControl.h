@@ -2,7 +2,6 @@
 
 #include "shell/Result.h"
 #include "ui/controls/PlacedRow.h"
-#include "ui/controls/PrintModule.h"
 
 #include <QString>
 #include <QUtf8StringView>
@@ -10,6 +9,7 @@
 #include <span>
 #include <vector>
 
+class QPrinter;
 class TaskListModel;
 class ListView;
 
@@ -81,9 +81,8 @@ public:
 
     void SetPrintTitle(const QString &title);
     void SetPrintSubTitle(const QString &subTitle);
-    // Prints the two title lines and the rows, paginated, black on white,
-    // through the printing module (see Printing.h).
-    Result PrintList(const PrintModule::Destination &destination) const;
+    // Prints the two title lines and the rows, paginated, black on white.
+    Result PrintList(QPrinter &printer) const;
 
     // Adds many rows with one notification to the view instead of one per row.
     class BulkLoad final

@@ -2,9 +2,11 @@
 
 #include "ui/controls/TaskListModel.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextLayout>
 
 #include <limits>
@@ -12,6 +14,15 @@
 namespace {
 
 enum class CheckMark { None, Clear, Ticked };
+
+QString destinationName(const QPrinter &printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        return printer.outputFileName();
+    if (!printer.printerName().isEmpty())
+        return printer.printerName();
+    return QCoreApplication::translate("ListPrinter", "the default printer");
+}
 
 // Writes wrapped lines down the page and turns to a new page, headed by the
 // two title lines, whenever the next line would cross the bottom.
@@ -130,7 +141,7 @@ ListPrinter::ListPrinter(const TaskListModel &rows, const QString &title, const 
 {
 }
 
-PrintModule::Pages::Outcome ListPrinter::paint(QPagedPaintDevice &printer) const
+ListPrinter::Outcome ListPrinter::paint(QPagedPaintDevice &printer) const
 {
     // Paper margins of our own: a PDF printer's default ones are a mere 10 points.
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -146,4 +157,16 @@ PrintModule::Pages::Outcome ListPrinter::paint(QPagedPaintDevice &printer) const
         writer.writeRow(m_rows.text(row), mark);
     }
     return painter.end() ? Outcome::Painted : Outcome::NotFinished;
+}
+
+Result ListPrinter::print(QPrinter &printer) const
+{
+    const Outcome outcome = paint(printer);
+    if (outcome == Outcome::NotStarted)
+        return Result::failure(QCoreApplication::translate("ListPrinter", "Could not start printing to %1.")
+                                   .arg(destinationName(printer)));
+    if (outcome == Outcome::NotFinished || printer.printerState() == QPrinter::Error)
+        return Result::failure(
+            QCoreApplication::translate("ListPrinter", "Printing to %1 failed.").arg(destinationName(printer)));
+    return Result::success();
 }

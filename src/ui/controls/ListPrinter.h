@@ -1,22 +1,28 @@
 #pragma once
 
-#include "ui/controls/PrintModule.h"
+#include "shell/Result.h"
 
 #include <QString>
 
+class QPagedPaintDevice;
+class QPrinter;
 class TaskListModel;
 
-// Paints a list's rows onto the pages of a printer or a PDF file, under a
-// title and a sub-title: a drawn check box before each row that has one, long
-// texts wrapped, new pages as needed with the two title lines at the top of
-// each. Black on white whatever the screen colours are, within 15 mm margins
-// that it sets on the printer.
-class ListPrinter final : public PrintModule::Pages
+// Paints a list's rows onto the pages of a printer, a PDF file or any other
+// paged device, under a title and a sub-title: a drawn check box before each
+// row that has one, long texts wrapped, new pages as needed with the two
+// title lines at the top of each. Black on white whatever the screen colours
+// are, within 15 mm margins that it sets on the device.
+class ListPrinter final
 {
 public:
+    enum class Outcome { Painted, NotStarted, NotFinished };
+
     ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle);
 
-    Outcome paint(QPagedPaintDevice &printer) const override;
+    Outcome paint(QPagedPaintDevice &device) const;
+    // Paints onto the printer as it is set up; a failure names the printer or file.
+    Result print(QPrinter &printer) const;
 
 private:
     const TaskListModel &m_rows;

@@ -1,23 +1,11 @@
 #include "ui/controls/ProgramStyle.h"
 
-#include "ui/controls/PngReader.h"
-
 #include <QAbstractScrollArea>
-#include <QGroupBox>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <qdrawutil.h>
 
 #include <algorithm>
-
-namespace {
-
-// Fusion's frame image and the gap it leaves above the frame.
-const char *const FusionGroupBoxFrame = ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png";
-constexpr int FusionGroupBoxTopMargin = 3;
-
-} // namespace
 
 ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -25,9 +13,6 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
                                  const QWidget *widget) const
 {
     switch (element) {
-    case PE_FrameGroupBox:
-        drawGroupBoxFrame(option, painter, widget);
-        return;
     case PE_IndicatorCheckBox:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         drawCheckBoxBorder(option, painter);
@@ -80,23 +65,4 @@ void ProgramStyle::drawFocusFrame(const QStyleOption *option, QPainter *painter)
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(1, 1, -1, -1));
     painter->restore();
-}
-
-void ProgramStyle::drawGroupBoxFrame(const QStyleOption *option, QPainter *painter, const QWidget *widget) const
-{
-    if (m_groupBoxFrame.isNull())
-        m_groupBoxFrame = QPixmap::fromImage(readPng(QLatin1String(FusionGroupBoxFrame)));
-    // A Qt without the image draws its frame its own way.
-    if (m_groupBoxFrame.isNull()) {
-        QProxyStyle::drawPrimitive(PE_FrameGroupBox, option, painter, widget);
-        return;
-    }
-    // The frame starts below the title, or just below the top when there is none.
-    const auto *groupBox = qobject_cast<const QGroupBox *>(widget);
-    const bool titled = !groupBox || groupBox->isCheckable() || !groupBox->title().isEmpty();
-    const int topMargin = FusionGroupBoxTopMargin
-        + (titled ? std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) : 0);
-    const QMargins corners(6, 6, 6, 6);
-    qDrawBorderPixmap(painter, option->rect.adjusted(0, topMargin, 0, 0), corners, m_groupBoxFrame,
-                      m_groupBoxFrame.rect(), corners, QTileRules(Qt::RepeatTile));
 }

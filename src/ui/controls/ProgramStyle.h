@@ -1,19 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
 #include <QProxyStyle>
 
-// Fusion, as Qt draws it, except for the group box frame, drawn from Fusion's
-// own frame image in two cheaper ways. The image is read without asking the
-// image plugins: Fusion loads it by file name, which loads every image-format
-// plugin during the first paint of a window with a frame (the welcome window
-// has two). And its even edges and middle are tiled, not stretched: a
-// stretch of that size starts Qt's thread pool, two threads, for one frame.
-//
-// Two changes make the controls easier to see: a check box's border is dark
-// enough to stand out from white, and a focused text box or list shows a
-// frame in the selection colour, as Fusion shows none on a multi-line box.
+// Fusion, as Qt draws it, with two changes that make the controls easier to
+// see: a check box's border is dark enough to stand out from white, and a
+// focused text box or list shows a frame in the selection colour, as Fusion
+// shows none on a multi-line box.
 class ProgramStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -33,7 +26,4 @@ public:
 private:
     static void drawCheckBoxBorder(const QStyleOption *option, QPainter *painter);
     static void drawFocusFrame(const QStyleOption *option, QPainter *painter);
-    void drawGroupBoxFrame(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
-
-    mutable QPixmap m_groupBoxFrame;
 };

@@ -1,12 +1,12 @@
 #include "ui/controls/Prompts.h"
 
 #include "shell/SavePath.h"
-#include "ui/controls/Printing.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrinterInfo>
 
 namespace Prompts {
 
@@ -87,7 +87,8 @@ QString defaultPrinterName()
 {
     if (fileAnswer())
         return QString();
-    return Printing::defaultPrinterName();
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    return printer.isNull() ? QString() : printer.printerName();
 }
 
 } // namespace Prompts

@@ -1,6 +1,5 @@
 #include "ui/controls/WindowLook.h"
 
-#include "ui/controls/PngIconEngine.h"
 #include "ui/controls/Twips.h"
 
 #include <algorithm>
@@ -64,9 +63,9 @@ QIcon programIcon()
 {
     // The icons live in a static library, which registers them only when asked.
     Q_INIT_RESOURCE(taskmere);
-    // One engine for every window, so each size is read once.
-    static const QIcon icon(new PngIconEngine(QStringLiteral(":/icons/taskmere-%1.png"),
-                                              {ProgramIconSizes.begin(), ProgramIconSizes.end()}));
+    QIcon icon;
+    for (const int pixels : ProgramIconSizes)
+        icon.addFile(QStringLiteral(":/icons/taskmere-%1.png").arg(pixels), QSize(pixels, pixels));
     return icon;
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 inline constexpr std::array ProgramIconSizes{16, 24, 32, 48, 64, 96};
 
 // The program icon for windows, from the pre-rendered images, each read when
-// first drawn: no image plugin is loaded, so the first window shows sooner.
+// first drawn; the welcome window, which shows no other icon, needs no SVG plugin.
 QIcon programIcon();
 // The vector program icon, for drawing it at any size.
 QIcon vectorProgramIcon();

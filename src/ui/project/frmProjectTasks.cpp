@@ -4,7 +4,6 @@
 #include "document/ProjectFormat.h"
 #include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
-#include "ui/controls/Printing.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/ProgressPanel.h"
@@ -13,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QUndoStack>
 
@@ -145,25 +145,27 @@ void frmProject::printTaskList()
     lstProjects->SetPrintTitle(ProjectFileName);
     lstProjects->SetPrintSubTitle(ProgressText());
 
-    if (const Result ready = Printing::available(); !ready) {
-        Prompts::tell(this, tr("Task List Not Printed"), ready.message(), QMessageBox::Warning);
-        return;
-    }
-    PrintModule::Destination destination{Prompts::defaultPrinterName(), {}, FileNameOf(ProjectFileName)};
-    if (destination.printerName.isEmpty()) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(FileNameOf(ProjectFileName));
+    QString pdf;
+    if (const QString printerName = Prompts::defaultPrinterName(); !printerName.isEmpty()) {
+        printer.setPrinterName(printerName);
+    } else {
         // Without a printer the list goes to a PDF file of the user's choice,
         // offered where people keep their documents.
-        destination.pdfFile = Prompts::chooseFile(
+        pdf = Prompts::chooseFile(
             this, {Prompts::FileRequest::Mode::Save, tr("Print Task List to PDF"), documentsFolder(),
                    ProjectDisplayName(ProjectFileName) + QStringLiteral(".pdf"), tr("PDF Files (*.pdf)"),
                    QStringLiteral("pdf")});
-        if (destination.pdfFile.isEmpty())
+        if (pdf.isEmpty())
             return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
     }
-    if (const Result printed = lstProjects->PrintList(destination); !printed) {
+    if (const Result printed = lstProjects->PrintList(printer); !printed) {
         Prompts::tell(this, tr("Task List Not Printed"), printed.message(), QMessageBox::Warning);
         return;
     }
-    if (!destination.pdfFile.isEmpty())
-        m_progress->showNotice(tr("Saved to %1").arg(QDir::toNativeSeparators(destination.pdfFile)));
+    if (!pdf.isEmpty())
+        m_progress->showNotice(tr("Saved to %1").arg(QDir::toNativeSeparators(pdf)));
 }
