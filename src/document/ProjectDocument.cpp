@@ -343,10 +343,33 @@ void ProjectDocument::PutBackTasks(const SavedTasks &saved)
     });
     merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
     m_tasks = std::move(merged);
-    // Only the last task may wait for its id.
-    m_idsAscending = true;
-    for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
-        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
+    recheckIdsAscending();
+}
+
+void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
+{
+    const std::size_t count = arrangement.places.size();
+    const auto outside = [this](qint32 place) { return place < 0 || std::size_t(place) >= m_tasks.size(); };
+    if (count == 0 || arrangement.from.size() != count || std::any_of(arrangement.places.begin(), arrangement.places.end(), outside)
+        || std::any_of(arrangement.from.begin(), arrangement.from.end(), outside))
+        return;
+    std::vector<IndexedTask> moving;
+    moving.reserve(count);
+    for (const qint32 place : arrangement.from)
+        moving.push_back(m_tasks[std::size_t(place)]);
+    for (std::size_t i = 0; i < count; ++i)
+        m_tasks[std::size_t(arrangement.places[i])] = moving[i];
+    // In ascending order each moved element goes right after the task that
+    // now stands before it, which leaves the tree in the index's order.
+    pugi::xml_node parent = root();
+    for (const qint32 place : arrangement.places) {
+        const pugi::xml_node task(m_tasks[std::size_t(place)].node);
+        if (place == 0)
+            parent.prepend_move(task);
+        else
+            parent.insert_move_after(task, pugi::xml_node(m_tasks[std::size_t(place) - 1].node));
+    }
+    recheckIdsAscending();
 }
 
 SavedRoot ProjectDocument::CopyRoot() const
@@ -465,6 +488,14 @@ std::ptrdiff_t ProjectDocument::slotOfId(qint32 taskId) const
     }
     const auto found = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const IndexedTask &task) { return task.id == taskId; });
     return found == m_tasks.end() ? -1 : found - m_tasks.begin();
+}
+
+void ProjectDocument::recheckIdsAscending()
+{
+    // Only the last task may wait for its id.
+    m_idsAscending = true;
+    for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
+        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
 }
 
 void ProjectDocument::recheckOrderAround(std::size_t slot)

@@ -3,6 +3,7 @@
 #include "ui/controls/PrintModule.h"
 
 #include <QString>
+#include <vector>
 
 class TaskListModel;
 
@@ -14,7 +15,10 @@ class TaskListModel;
 class ListPrinter final : public PrintModule::Pages
 {
 public:
-    ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle);
+    // With `shownRows` only those rows are printed, after a line that gives
+    // the filter's note.
+    ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle,
+                const std::vector<int> *shownRows = nullptr, const QString &filterNote = QString());
 
     Outcome paint(QPagedPaintDevice &printer) const override;
 
@@ -22,4 +26,6 @@ private:
     const TaskListModel &m_rows;
     QString m_title;
     QString m_subTitle;
+    const std::vector<int> *m_shownRows;
+    QString m_filterNote;
 };

@@ -23,6 +23,9 @@ public:
     // Ticks or clears the box in that cell as Space does, reporting it as a
     // user toggle; false when the cell holds no box.
     bool toggleCheckBox(const QModelIndex &checkBox);
+    // Lets the user drag the selected rows to another place, shown by a line
+    // between the rows; the move itself is left to whoever hears RowsDropped.
+    void setRowsDraggable();
 
 signals:
     // The user toggled the row's check box; the model already holds the new state.
@@ -31,6 +34,9 @@ signals:
     // current row when Enter is pressed. A double click on a check box
     // toggles it and is not a row double click.
     void RowDoubleClicked(int row);
+    // Selected rows were dropped before the row at that index (the row
+    // count when below the last row).
+    void RowsDropped(int beforeRow);
 
 protected:
     using QTableView::edit;
@@ -40,6 +46,7 @@ protected:
                                                          const QEvent *event = nullptr) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;

@@ -206,6 +206,22 @@ void TaskListModel::insertRows(std::span<const PlacedRow> rows)
         endResetModel();
 }
 
+void TaskListModel::arrangeRows(std::span<const qint32> places, std::span<const qint32> from)
+{
+    const auto outside = [this](qint32 place) { return !validRow(place); };
+    if (places.empty() || places.size() != from.size() || std::any_of(places.begin(), places.end(), outside)
+        || std::any_of(from.begin(), from.end(), outside))
+        return;
+    beginResetModel();
+    std::vector<Row> moving;
+    moving.reserve(from.size());
+    for (const qint32 place : from)
+        moving.push_back(m_rows[size_t(place)]);
+    for (size_t i = 0; i < places.size(); ++i)
+        m_rows[size_t(places[i])] = moving[i];
+    endResetModel();
+}
+
 void TaskListModel::beginBulkLoad()
 {
     if (m_bulkLoadDepth++ == 0)

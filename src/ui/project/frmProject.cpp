@@ -118,6 +118,7 @@ void frmProject::buildMenus()
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addAction(redo);
     connect(m_history, &QUndoStack::cleanChanged, this, &frmProject::followSavedState);
+    buildListCommands(edit);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, &frmProject::showUsersGuide);
@@ -153,6 +154,7 @@ bool frmProject::LoadProject()
     if (!loaded)
         return refuse(loaded.message());
     XMLProject = std::move(document);
+    tasksChanged();
     // A loaded list starts on its first row, current and selected, so the
     // row Edit and Remove act on is marked from the start.
     lstProjects->SetCurrentRow(0);
@@ -259,6 +261,7 @@ void frmProject::applyLayout()
     place(m_progress, g->progress);
     place(lstProjects, g->list);
     place(m_buttons, g->buttons);
+    placeFindBar();
     lstProjects->SetColumnWidth(2, g->descriptionColumnPixels);
     RefreshProgress();
 }

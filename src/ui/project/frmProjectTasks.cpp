@@ -71,9 +71,10 @@ Result frmProject::saveNewTask(const TaskContent &content, qint32 &taskId)
     MakeDirty();
     const TaskElement task = ReturnTaskID(taskId);
     const int row = lstProjects->AddRow(QLatin1Char('|') + task.AttributeValue(ProjectFormat::Description));
-    lstProjects->SetCurrentRow(row);
     lstProjects->SetRowData(row, taskId);
     lstProjects->SetCellCheck(row, 1, content.done);
+    revealRow(row);
+    lstProjects->SetCurrentRow(row);
     RefreshProgress();
     return Result::success();
 }
@@ -105,9 +106,13 @@ void frmProject::removeTasks()
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    // One pass over the selection, the document and the rows, however many
-    // rows are selected; a row without a task simply goes.
-    const std::vector<int> rows = lstProjects->SelectedRows();
+    removeTaskRows(lstProjects->SelectedRows());
+}
+
+void frmProject::removeTaskRows(const std::vector<int> &rows)
+{
+    // One pass over the rows, the document and the list, however many rows
+    // go; a row without a task simply goes.
     std::vector<qint32> taskIds;
     taskIds.reserve(rows.size());
     for (const int row : rows)
@@ -124,6 +129,7 @@ void frmProject::printTaskList()
 {
     lstProjects->SetPrintTitle(ProjectFileName);
     lstProjects->SetPrintSubTitle(ProgressText());
+    lstProjects->SetPrintFilterNote(filterNote());
 
     if (const Result ready = Printing::available(); !ready) {
         Prompts::tell(this, tr("Task List Not Printed"), ready.message(), QMessageBox::Warning);
