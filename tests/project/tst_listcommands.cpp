@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,6 +345,7 @@ void TestListCommands::addWhileFilteringShowsTheNewTask()
     QVERIFY(!actionNamed(window, QStringLiteral("Hide Done Tasks"))->isChecked());
     QCOMPARE(window->lstProjects->CurrentRow(), 6);
     QCOMPARE(window->lstProjects->RowData(6), 20);
+    QCOMPARE(countText(window), QStringLiteral("7 of 7 tasks"));
 }
 
 void TestListCommands::findWorksInEachProjectWindow()
@@ -590,6 +592,8 @@ void TestListCommands::dropMovesTheChosenRows()
     // drop before its row 4 as it does when the mouse lets go there.
     auto *view = window->lstProjects->findChild<QTableView *>();
     QVERIFY(view->dragEnabled() && view->showDropIndicator());
+    std::unique_ptr<QMimeData> dragged(view->model()->mimeData(view->selectionModel()->selectedIndexes()));
+    QVERIFY(dragged && view->model()->canDropMimeData(dragged.get(), Qt::MoveAction, 4, 0, QModelIndex()));
     QVERIFY(QMetaObject::invokeMethod(view, "RowsDropped", Q_ARG(int, 4)));
     QCOMPARE(allIds(window), (Ids{7, 12, 3, 1, 9, 15}));
     press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));

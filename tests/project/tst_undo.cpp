@@ -210,7 +210,7 @@ void TestUndo::editMenuStandsBetweenFileAndHelp()
     QStringList titles;
     for (QAction *menu : window->menuBar()->actions())
         titles.append(menu->text());
-    QCOMPARE(titles, (QStringList{"&File", "E&dit", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "E&dit", "&View", "&Help"}));
 
     QAction *undo = actionNamed(window, "&Undo");
     QAction *redo = actionNamed(window, "&Redo");

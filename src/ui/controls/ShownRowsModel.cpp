@@ -160,6 +160,12 @@ Qt::DropActions ShownRowsModel::supportedDropActions() const
     return m_rowsMovable ? Qt::MoveAction : Qt::IgnoreAction;
 }
 
+bool ShownRowsModel::canDropMimeData(const QMimeData *, Qt::DropAction action, int, int, const QModelIndex &) const
+{
+    // The list moves dropped rows itself; nothing else lands here.
+    return m_rowsMovable && action == Qt::MoveAction;
+}
+
 bool ShownRowsModel::hasChildren(const QModelIndex &parent) const
 {
     return !parent.isValid() && rowCount() > 0;

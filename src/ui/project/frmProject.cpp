@@ -209,6 +209,7 @@ void frmProject::RefreshProgress()
     const int done = lstProjects->CheckedRowCount();
     m_progress->setText(ProgressLine(ProjectFileName, done, total));
     UpdateProgress(ProgressPercentage(done, total));
+    showFindCount();
 }
 
 void frmProject::UpdateProgress(double dPercentage)

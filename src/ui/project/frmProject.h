@@ -82,6 +82,7 @@ private:
     // Clears the find text, and then Hide Done Tasks, until the row is shown.
     void revealRow(int row);
     QString filterNote() const;
+    void showFindCount();
     void placeFindBar();
     QString findText() const;
     // The folded find text matched against a row's task; folds the tasks'

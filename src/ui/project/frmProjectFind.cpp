@@ -90,7 +90,13 @@ void frmProject::applyTaskFilter()
         lstProjects->SetRowFilter([this, hideDone](int row) {
             return !(hideDone && lstProjects->CellCheck(row, 1) == 1) && matchesFind(row);
         });
-    m_findBar->setCount(lstProjects->ShownRowCount(), lstProjects->RowCount());
+    showFindCount();
+}
+
+void frmProject::showFindCount()
+{
+    if (m_findBar)
+        m_findBar->setCount(lstProjects->ShownRowCount(), lstProjects->RowCount());
 }
 
 void frmProject::revealRow(int row)
