@@ -5,12 +5,10 @@
 #include <QtGlobal>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // The folded description and notes of every task, made once so that each
-// key typed in the find box only searches. Found by task id, so moving
-// tasks about leaves it true.
+// key typed in the find box only searches it.
 class FoldedTasks final
 {
 public:
@@ -18,18 +16,20 @@ public:
     explicit FoldedTasks(const ProjectDocument &document);
 
     std::size_t Count() const { return m_ends.size(); }
-    // Whether the task holds the folded text. A task added since the texts
-    // were folded counts as holding it until they are folded again.
-    bool Contains(qint32 taskId, std::string_view foldedNeedle) const;
+    // Whether the task at that place holds the folded text. While the tasks
+    // are being changed, a place that holds another task than when they were
+    // folded counts as holding it, so nothing chosen drops out of sight
+    // before the texts are folded again.
+    bool Contains(std::size_t place, qint32 taskId, std::string_view foldedNeedle) const;
     std::size_t MemoryBytes() const
     {
-        return m_text.capacity() + m_ends.capacity() * sizeof(quint32) + m_byId.capacity() * sizeof(m_byId.front());
+        return m_text.capacity() + (m_ends.capacity() + m_ids.capacity()) * sizeof(quint32);
     }
 
 private:
     std::string m_text;
     // Where each task's text ends, in document order.
     std::vector<quint32> m_ends;
-    // Task id and document place, by ascending id.
-    std::vector<std::pair<qint32, quint32>> m_byId;
+    // The task id at each place.
+    std::vector<qint32> m_ids;
 };

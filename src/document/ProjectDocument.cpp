@@ -318,6 +318,16 @@ SavedTasks ProjectDocument::CopyTasks(std::span<const qint32> taskIds) const
     return saved;
 }
 
+SavedTasks ProjectDocument::CopyTasksAt(std::span<const qint32> places) const
+{
+    SavedTasks saved;
+    for (const qint32 place : places) {
+        if (place >= 0 && std::size_t(place) < m_tasks.size())
+            saved.add(place, m_tasks[std::size_t(place)].id, pugi::xml_node(m_tasks[std::size_t(place)].node));
+    }
+    return saved;
+}
+
 void ProjectDocument::PutBackTasks(const SavedTasks &saved)
 {
     if (saved.isEmpty())
@@ -360,14 +370,19 @@ void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
     for (std::size_t i = 0; i < count; ++i)
         m_tasks[std::size_t(arrangement.places[i])] = moving[i];
     // In ascending order each moved element goes right after the task that
-    // now stands before it, which leaves the tree in the index's order.
+    // now stands before it, which leaves the tree in the index's order; a
+    // long run of tasks that only shifted is already in place.
     pugi::xml_node parent = root();
     for (const qint32 place : arrangement.places) {
         const pugi::xml_node task(m_tasks[std::size_t(place)].node);
-        if (place == 0)
-            parent.prepend_move(task);
-        else
-            parent.insert_move_after(task, pugi::xml_node(m_tasks[std::size_t(place) - 1].node));
+        if (place == 0) {
+            if (task != parent.first_child())
+                parent.prepend_move(task);
+            continue;
+        }
+        const pugi::xml_node before(m_tasks[std::size_t(place) - 1].node);
+        if (task.previous_sibling() != before)
+            parent.insert_move_after(task, before);
     }
     recheckIdsAscending();
 }

@@ -101,6 +101,8 @@ public:
     // putting the root back lowers NextTaskID.
     SavedTasks TakeTasks(std::span<const qint32> taskIds);
     SavedTasks CopyTasks(std::span<const qint32> taskIds) const;
+    // The tasks at these places (ascending, all within the tasks).
+    SavedTasks CopyTasksAt(std::span<const qint32> places) const;
     void PutBackTasks(const SavedTasks &saved);
     SavedRoot CopyRoot() const;
 

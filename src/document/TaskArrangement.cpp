@@ -1,7 +1,6 @@
 #include "document/TaskArrangement.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -42,32 +41,36 @@ std::vector<int> identity(std::size_t count)
 
 } // namespace
 
+std::vector<qint32> TaskArrangement::destinations() const
+{
+    // Indexed by place up to the last one moved; a plain array beats a hash
+    // map even when most places move.
+    std::vector<qint32> goesTo(places.empty() ? 0 : std::size_t(places.back()) + 1, -1);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        goesTo[std::size_t(from[i])] = places[i];
+    return goesTo;
+}
+
 TaskArrangement TaskArrangement::inverse() const
 {
-    std::unordered_map<qint32, qint32> goesTo;
-    goesTo.reserve(places.size());
-    for (std::size_t i = 0; i < places.size(); ++i)
-        goesTo[from[i]] = places[i];
+    const std::vector<qint32> goesTo = destinations();
     TaskArrangement back;
     back.places = places;
     back.from.reserve(places.size());
     // The task now at goesTo[p] returns to p.
     for (const qint32 place : places)
-        back.from.push_back(goesTo[place]);
+        back.from.push_back(goesTo[std::size_t(place)]);
     return back;
 }
 
 std::vector<int> TaskArrangement::placesAfter(std::span<const int> placesBefore) const
 {
-    std::unordered_map<qint32, qint32> goesTo;
-    goesTo.reserve(places.size());
-    for (std::size_t i = 0; i < places.size(); ++i)
-        goesTo[from[i]] = places[i];
+    const std::vector<qint32> goesTo = destinations();
     std::vector<int> after;
     after.reserve(placesBefore.size());
     for (const int place : placesBefore) {
-        const auto found = goesTo.find(place);
-        after.push_back(found == goesTo.end() ? place : found->second);
+        const bool moved = place >= 0 && std::size_t(place) < goesTo.size() && goesTo[std::size_t(place)] >= 0;
+        after.push_back(moved ? goesTo[std::size_t(place)] : place);
     }
     std::sort(after.begin(), after.end());
     return after;

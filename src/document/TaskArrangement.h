@@ -18,6 +18,10 @@ struct TaskArrangement
     TaskArrangement inverse() const;
     // Where tasks that stood at these places (ascending) stand afterwards, ascending.
     std::vector<int> placesAfter(std::span<const int> placesBefore) const;
+
+private:
+    // Where the task at each place goes, -1 where it stays.
+    std::vector<qint32> destinations() const;
 };
 
 // How the chosen rows move among the shown rows; hidden rows keep their places.

@@ -40,6 +40,24 @@ QString descriptionPart(const QString &line)
     return line.left(length).trimmed();
 }
 
+// The text after a list mark ("-", "*", "+", "1.", "2)") and its space.
+QStringView withoutListMark(QStringView line)
+{
+    qsizetype mark = 0;
+    if (line.startsWith(QLatin1Char('-')) || line.startsWith(QLatin1Char('*')) || line.startsWith(QLatin1Char('+'))) {
+        mark = 1;
+    } else {
+        while (mark < line.size() && line[mark].isDigit())
+            ++mark;
+        if (mark == 0 || mark >= line.size() || (line[mark] != QLatin1Char('.') && line[mark] != QLatin1Char(')')))
+            return line;
+        ++mark;
+    }
+    if (mark >= line.size() || !line[mark].isSpace())
+        return line;
+    return line.mid(mark).trimmed();
+}
+
 } // namespace
 
 namespace TaskTransfer {
@@ -102,8 +120,6 @@ std::optional<std::vector<TaskContent>> unpack(QByteArrayView bytes)
 
 std::vector<TaskContent> parseLines(QStringView text)
 {
-    static const QRegularExpression listMark(QStringLiteral("^(?:[-*+]|\\d+[.)])\\s+"));
-    static const QRegularExpression checkMark(QStringLiteral("^\\[([ xX])\\]\\s*"));
     std::vector<TaskContent> tasks;
     QStringList notes;
     const auto finishTask = [&] {
@@ -128,14 +144,15 @@ std::vector<TaskContent> parseLines(QStringView text)
             continue;
         }
         finishTask();
-        QString description = line.trimmed();
-        if (const QRegularExpressionMatch match = listMark.match(description); match.hasMatch())
-            description = description.mid(match.capturedLength());
+        QStringView rest = withoutListMark(QStringView(line).trimmed());
         TaskContent task;
-        if (const QRegularExpressionMatch match = checkMark.match(description); match.hasMatch()) {
-            task.done = match.captured(1).trimmed().isEmpty() ? 0 : 1;
-            description = description.mid(match.capturedLength());
+        // A checklist mark: "[ ]" open, "[x]" done.
+        if (rest.size() >= 3 && rest[0] == QLatin1Char('[') && rest[2] == QLatin1Char(']')
+            && (rest[1] == QLatin1Char(' ') || rest[1] == QLatin1Char('x') || rest[1] == QLatin1Char('X'))) {
+            task.done = rest[1] == QLatin1Char(' ') ? 0 : 1;
+            rest = rest.mid(3).trimmed();
         }
+        const QString description = rest.toString();
         task.description = descriptionPart(description);
         if (task.description != description)
             task.details = description;

@@ -109,11 +109,15 @@ void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
     QCOMPARE(folded.Count(), std::size_t(5));
     const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
     Ids matches;
-    for (const qint32 id : idsOf(document)) {
-        if (folded.Contains(id, foldedNeedle))
-            matches.append(id);
+    const Ids ids = idsOf(document);
+    for (qsizetype place = 0; place < ids.size(); ++place) {
+        if (folded.Contains(std::size_t(place), ids[place], foldedNeedle))
+            matches.append(ids[place]);
     }
     QCOMPARE(matches, found);
+    // A place that holds another task than when folded counts as a match.
+    QVERIFY(folded.Contains(0, 12345, "nowhere"));
+    QVERIFY(folded.Contains(99, ids[0], "nowhere"));
 }
 
 void TestTaskOrder::movesAmongShownRows_data()

@@ -168,7 +168,9 @@ void TestUndo::make(frmProject *window, Change change)
     QTableView *table = view(window);
     switch (change) {
     case Change::TickBySpace:
-        table->setCurrentIndex(table->model()->index(3, 1));
+        // Row 3 alone, as a click makes it: Space ticks every selected row.
+        table->selectionModel()->setCurrentIndex(table->model()->index(3, 1),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::keyClick(table, Qt::Key_Space);
         break;
     case Change::ClearByMouse: {

@@ -47,6 +47,21 @@ void ShownRowsModel::setSourceModel(QAbstractItemModel *source)
             endRemoveRows();
         }
     });
+    connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
+                if (isFiltering())
+                    beginResetModel();
+                else
+                    beginMoveRows(QModelIndex(), first, last, QModelIndex(), destination);
+            });
+    connect(source, &QAbstractItemModel::rowsMoved, this, [this] {
+        if (isFiltering()) {
+            collectShownRows();
+            endResetModel();
+        } else {
+            endMoveRows();
+        }
+    });
     connect(source, &QAbstractItemModel::dataChanged, this, &ShownRowsModel::passOnDataChanged);
     connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
     collectShownRows();

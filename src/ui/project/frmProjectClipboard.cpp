@@ -91,7 +91,10 @@ void frmProject::insertTasks(const std::vector<TaskContent> &tasks)
         const std::span<const int> pasted(everyRow.begin() + countBefore, everyRow.end());
         XMLProject->ArrangeTasks(TaskMoves::before(everyRow, pasted, place));
     }
-    SavedTasks pastedTasks = XMLProject->CopyTasks(taskIds);
+    std::vector<qint32> pastedPlaces(tasks.size());
+    for (std::size_t i = 0; i < pastedPlaces.size(); ++i)
+        pastedPlaces[i] = qint32(std::size_t(place) + i);
+    SavedTasks pastedTasks = XMLProject->CopyTasksAt(pastedPlaces);
     lstProjects->RestoreRows(PlacedRowsOf(pastedTasks));
     const QString text = tasks.size() == 1 ? tr("Paste 1 Task") : tr("Paste %1 Tasks").arg(tasks.size());
     m_history->push(new AddTaskChange(*this, std::move(rootBefore), XMLProject->CopyRoot(), std::move(pastedTasks), text));

@@ -74,7 +74,8 @@ bool frmProject::matchesFind(int row)
     // The texts are folded once, at the first look after a change.
     if (!m_folded && XMLProject)
         m_folded.emplace(*XMLProject);
-    return !m_folded || m_folded->Contains(lstProjects->RowData(row), m_foldedNeedle);
+    // The list mirrors the document, so a row's number is its task's place.
+    return !m_folded || m_folded->Contains(std::size_t(row), lstProjects->RowData(row), m_foldedNeedle);
 }
 
 void frmProject::applyTaskFilter()
