@@ -1,6 +1,7 @@
 #include "ListCommandMeasures.h"
 
 #include "BenchFailure.h"
+#include "FloorMeasures.h"
 #include "GeneratedProject.h"
 #include "LoadedWindow.h"
 #include "Timing.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,9 +122,17 @@ bool RunListCommandBench()
     if (!folder.isValid())
         FailBench(QStringLiteral("cannot make a temporary folder"));
     const QString path = WriteGeneratedProject(folder.path(), Tasks);
+    // Open as the main table measures it, interleaved with the bare parse,
+    // so both figures see the same state of memory.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        FailBench(QStringLiteral("cannot read %1").arg(path));
+    const QByteArray bytes = file.readAll();
     std::vector<double> opens;
-    for (int run = 0; run < Runs; ++run)
+    for (int run = 0; run < Runs; ++run) {
+        FloorMeasures::parseMs(bytes);
         opens.push_back(WindowMeasures::openMs(path));
+    }
     const double open = Timing::median(opens);
 
     LoadedWindow loaded(path);
