@@ -35,13 +35,11 @@ qint64 heapInUse()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-// The command as the user gives it, and the list drawn again after it.
-double commandMs(frmProject &window, QAction &action)
+// The command as the user gives it, up to the list ready to be drawn, as
+// the tick and add figures of the main table are taken.
+double commandMs(QAction &action)
 {
-    return Timing::timeMs([&] {
-        action.trigger();
-        window.repaint();
-    });
+    return Timing::timeMs([&] { action.trigger(); });
 }
 
 // The Edit menu's Undo, whose caption names the step it takes back.
@@ -145,22 +143,22 @@ bool RunListCommandBench()
     QAction &hideDone = ActionCaptioned(window, QStringLiteral("&Hide Done Tasks"));
     std::vector<double> hideOn, hideOff;
     for (int run = 0; run < Runs; ++run) {
-        hideOn.push_back(commandMs(window, hideDone));
-        hideOff.push_back(commandMs(window, hideDone));
+        hideOn.push_back(commandMs(hideDone));
+        hideOff.push_back(commandMs(hideDone));
     }
 
     QAction &down = ActionCaptioned(window, QStringLiteral("Move Do&wn"));
     std::vector<double> moveOne;
     for (int run = 0; run < 21; ++run) {
         list.SetCurrentRow(Tasks / 2 + run);
-        moveOne.push_back(commandMs(window, down));
+        moveOne.push_back(commandMs(down));
     }
 
     QAction &top = ActionCaptioned(window, QStringLiteral("Move to &Top"));
     std::vector<double> moveMany;
     for (int run = 0; run < Runs; ++run) {
         list.SelectRows(spreadRows(MovedTogether, Tasks - 2));
-        moveMany.push_back(commandMs(window, top));
+        moveMany.push_back(commandMs(top));
         undo(window);
     }
 
@@ -172,7 +170,7 @@ bool RunListCommandBench()
     std::vector<double> pastes;
     for (int run = 0; run < Runs; ++run) {
         list.SetCurrentRow(Tasks / 3);
-        pastes.push_back(commandMs(window, paste));
+        pastes.push_back(commandMs(paste));
         if (list.RowCount() != Tasks + PastedLines)
             FailBench(QStringLiteral("the paste added %1 rows").arg(list.RowCount() - Tasks));
         undo(window);

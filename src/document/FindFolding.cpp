@@ -1,6 +1,7 @@
 #include "document/FindFolding.h"
 
 #include <QChar>
+#include <algorithm>
 
 namespace FindFolding {
 
@@ -33,8 +34,10 @@ void appendFolded(std::string &folded, std::string_view utf8)
         folded += fold(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
         return;
     }
-    for (const char c : utf8)
-        folded += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    const std::size_t start = folded.size();
+    folded.resize(start + utf8.size());
+    std::transform(utf8.begin(), utf8.end(), folded.begin() + std::ptrdiff_t(start),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
 }
 
 } // namespace FindFolding

@@ -324,10 +324,11 @@ int ListControl::FirstShownRow() const
 
 std::vector<int> ListControl::ShownRows() const
 {
+    const int count = m_shown->rowCount();
     std::vector<int> rows;
-    rows.reserve(size_t(m_shown->rowCount()));
-    for (int shown = 0; shown < m_shown->rowCount(); ++shown)
-        rows.push_back(m_shown->sourceRow(shown));
+    rows.resize(size_t(count));
+    for (int shown = 0; shown < count; ++shown)
+        rows[size_t(shown)] = m_shown->sourceRow(shown);
     return rows;
 }
 
