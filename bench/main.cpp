@@ -4,6 +4,7 @@
 // the file size; prints a table and one line per target. Exit status 0 when
 // every target holds, 1 when one fails, 2 when a step could not be measured.
 #include "BenchSuite.h"
+#include "ListCommandMeasures.h"
 #include "MemoryProbe.h"
 #include "Report.h"
 
@@ -39,11 +40,16 @@ int main(int argc, char *argv[])
         return RunMemoryProbe(arguments.at(2), arguments.at(3));
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--huge-values"))
         return PrintHugeValueReport(RunHugeValueBench()) ? 0 : 1;
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--list-commands"))
+        return RunListCommandBench() ? 0 : 1;
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: taskmere-bench\n"
                              "       taskmere-bench --huge-values   (only the task dialog over huge values)\n"
+                             "       taskmere-bench --list-commands   (only find, hide done, move and paste)\n"
                              "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
         return 2;
     }
-    return PrintReport(RunBenchSuite({1000, 10000, 100000})) ? 0 : 1;
+    const bool suiteHolds = PrintReport(RunBenchSuite({1000, 10000, 100000}));
+    const bool listCommandsHold = RunListCommandBench();
+    return suiteHolds && listCommandsHold ? 0 : 1;
 }

@@ -332,6 +332,16 @@ SavedTasks ProjectDocument::CopyTasks(std::span<const qint32> taskIds) const
     return saved;
 }
 
+SavedTasks ProjectDocument::CopyTasksAt(std::span<const qint32> places) const
+{
+    SavedTasks saved;
+    for (const qint32 place : places) {
+        if (place >= 0 && std::size_t(place) < m_tasks.size())
+            saved.add(place, m_tasks[std::size_t(place)].id, pugi::xml_node(m_tasks[std::size_t(place)].node));
+    }
+    return saved;
+}
+
 void ProjectDocument::PutBackTasks(const SavedTasks &saved)
 {
     if (saved.isEmpty())
@@ -357,10 +367,38 @@ void ProjectDocument::PutBackTasks(const SavedTasks &saved)
     });
     merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
     m_tasks = std::move(merged);
-    // Only the last task may wait for its id.
-    m_idsAscending = true;
-    for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
-        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
+    recheckIdsAscending();
+}
+
+void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
+{
+    const std::size_t count = arrangement.places.size();
+    const auto outside = [this](qint32 place) { return place < 0 || std::size_t(place) >= m_tasks.size(); };
+    if (count == 0 || arrangement.from.size() != count || std::any_of(arrangement.places.begin(), arrangement.places.end(), outside)
+        || std::any_of(arrangement.from.begin(), arrangement.from.end(), outside))
+        return;
+    std::vector<IndexedTask> moving;
+    moving.reserve(count);
+    for (const qint32 place : arrangement.from)
+        moving.push_back(m_tasks[std::size_t(place)]);
+    for (std::size_t i = 0; i < count; ++i)
+        m_tasks[std::size_t(arrangement.places[i])] = moving[i];
+    // In ascending order each moved element goes right after the task that
+    // now stands before it, which leaves the tree in the index's order; a
+    // long run of tasks that only shifted is already in place.
+    pugi::xml_node parent = root();
+    for (const qint32 place : arrangement.places) {
+        const pugi::xml_node task(m_tasks[std::size_t(place)].node);
+        if (place == 0) {
+            if (task != parent.first_child())
+                parent.prepend_move(task);
+            continue;
+        }
+        const pugi::xml_node before(m_tasks[std::size_t(place) - 1].node);
+        if (task.previous_sibling() != before)
+            parent.insert_move_after(task, before);
+    }
+    recheckIdsAscending();
 }
 
 SavedRoot ProjectDocument::CopyRoot() const
@@ -482,6 +520,14 @@ std::ptrdiff_t ProjectDocument::slotOfId(qint32 taskId) const
     }
     const auto found = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const IndexedTask &task) { return task.id == taskId; });
     return found == m_tasks.end() ? -1 : found - m_tasks.begin();
+}
+
+void ProjectDocument::recheckIdsAscending()
+{
+    // Only the last task may wait for its id.
+    m_idsAscending = true;
+    for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
+        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
 }
 
 void ProjectDocument::recheckOrderAround(std::size_t slot)

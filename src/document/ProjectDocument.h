@@ -4,6 +4,7 @@
 #include "document/DocumentValidation.h"
 #include "document/FileStamp.h"
 #include "document/SavedTasks.h"
+#include "document/TaskArrangement.h"
 #include "document/TaskContent.h"
 #include "document/TaskElement.h"
 #include "document/WholeNumbers.h"
@@ -69,6 +70,10 @@ public:
     // task's attributes in one pass.
     template <typename Visit>
     void VisitTaskRows(Visit &&visit) const;
+    // Calls visit(qint32 taskId, const char *description, const char *details)
+    // for every task in order, the texts UTF-8 and empty when missing.
+    template <typename Visit>
+    void VisitTaskTexts(Visit &&visit) const;
 
     // The root's NextTaskID as a number, when it holds one.
     std::optional<qint32> NextTaskID() const;
@@ -98,8 +103,15 @@ public:
     // never given out twice, not even after the file is saved and reopened.
     SavedTasks TakeTasks(std::span<const qint32> taskIds);
     SavedTasks CopyTasks(std::span<const qint32> taskIds) const;
+    // The tasks at these places (ascending, all within the tasks).
+    SavedTasks CopyTasksAt(std::span<const qint32> places) const;
     void PutBackTasks(const SavedTasks &saved);
     SavedRoot CopyRoot() const;
+
+    // Reorders tasks as the arrangement says; ids and texts stay as they
+    // are, and the file's order becomes the new order. Places outside the
+    // tasks are ignored as a whole.
+    void ArrangeTasks(const TaskArrangement &arrangement);
     void PutBackRoot(const SavedRoot &saved);
 
     // What no longer matches between the index of tasks and the tree (the
@@ -123,6 +135,7 @@ private:
     void removeMarked(const std::vector<char> &doomed, SavedTasks *saved);
     std::optional<qint32> nextFreeId() const;
     void recheckOrderAround(std::size_t slot);
+    void recheckIdsAscending();
     pugi::xml_node root() const;
 
     pugi::xml_document m_xml;
@@ -148,5 +161,14 @@ void ProjectDocument::VisitTaskRows(Visit &&visit) const
                 row.done = ParseDoneMark(attribute.value()) == 1;
         }
         visit(row);
+    }
+}
+
+template <typename Visit>
+void ProjectDocument::VisitTaskTexts(Visit &&visit) const
+{
+    for (const IndexedTask &task : m_tasks) {
+        const pugi::xml_node node(task.node);
+        visit(task.id, node.attribute(ProjectFormat::Description).value(), node.attribute(ProjectFormat::Details).value());
     }
 }

@@ -243,7 +243,11 @@ void TestProjectWindow::controlsMenusAndShortcuts()
     }
     QCOMPARE(entries, (QStringList{"&File", "&Save Project Ctrl+S", "Save Project &As ", "-", "&Open Project Ctrl+O", "-",
                                    "&Print Task List Ctrl+P", "-", "Return to &Main Menu Ctrl+M",
-                                   "E&xit Program Ctrl+F4; Ctrl+Q", "E&dit", "&Undo Ctrl+Z", "&Redo Ctrl+Y; Ctrl+Shift+Z",
+                                   "E&xit Program Ctrl+F4; Ctrl+Q", "E&dit", "&Undo Ctrl+Z", "&Redo Ctrl+Y; Ctrl+Shift+Z", "-", "Cu&t Ctrl+X",
+                                   "&Copy Ctrl+C", "&Paste Ctrl+V", "-", "&Find... Ctrl+F", "-",
+                                   "&Tick or Clear Selected Tasks Space", "Remove D&one Tasks... Ctrl+Shift+D", "-",
+                                   "Move &Up Alt+Up", "Move Do&wn Alt+Down", "Move to &Top Alt+Home",
+                                   "Move to &Bottom Alt+End", "&View", "&Hide Done Tasks Ctrl+H",
                                    "&Help", "&Users Guide F1", "&About F12"}));
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere - Project Name"));
 }

@@ -189,7 +189,9 @@ void TestUndo::make(frmProject *window, Change change)
     QTableView *table = view(window);
     switch (change) {
     case Change::TickBySpace:
-        table->setCurrentIndex(table->model()->index(3, 1));
+        // Row 3 alone, as a click makes it: Space ticks every selected row.
+        table->selectionModel()->setCurrentIndex(table->model()->index(3, 1),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::keyClick(table, Qt::Key_Space);
         break;
     case Change::ClearByMouse: {
@@ -231,7 +233,7 @@ void TestUndo::editMenuStandsBetweenFileAndHelp()
     QStringList titles;
     for (QAction *menu : window->menuBar()->actions())
         titles.append(menu->text());
-    QCOMPARE(titles, (QStringList{"&File", "E&dit", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "E&dit", "&View", "&Help"}));
 
     QAction *undo = actionNamed(window, "&Undo");
     QAction *redo = actionNamed(window, "&Redo");

@@ -2,6 +2,7 @@
 
 #include "ui/controls/ListPrinter.h"
 #include "ui/controls/ListView.h"
+#include "ui/controls/ShownRowsModel.h"
 #include "ui/controls/TaskListModel.h"
 
 #include <QHeaderView>
@@ -25,9 +26,11 @@ ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
     , m_model(new TaskListModel(kind == Kind::Tasks ? TaskListModel::Columns::CheckAndText
                                                     : TaskListModel::Columns::TextOnly,
                                 this))
+    , m_shown(new ShownRowsModel(this))
     , m_view(new ListView(this))
 {
-    m_view->setModel(m_model);
+    m_shown->setSourceModel(m_model);
+    m_view->setModel(m_shown);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -38,6 +41,8 @@ ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
         m_view->setColumnWidth(0, kDoneWidth);
         m_view->setColumnWidth(1, kDescriptionWidth);
         m_view->setAccessibleName(title.isEmpty() ? tr("Tasks") : title);
+        m_shown->setRowsMovable(true);
+        m_view->setRowsDraggable();
     } else {
         m_view->setSelectionMode(QAbstractItemView::SingleSelection);
         m_view->setHeaderHidden(true);
@@ -51,8 +56,11 @@ ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_view);
 
-    connect(m_view, &ListView::CheckClicked, this, &ListControl::CheckClicked);
-    connect(m_view, &ListView::RowDoubleClicked, this, &ListControl::RowDoubleClicked);
+    // The view counts the rows it shows; callers count every row.
+    connect(m_view, &ListView::CheckClicked, this, [this](int row) { emit CheckClicked(m_shown->sourceRow(row)); });
+    connect(m_view, &ListView::RowsDropped, this, &ListControl::RowsDropped);
+    connect(m_view, &ListView::RowDoubleClicked, this,
+            [this](int row) { emit RowDoubleClicked(row < 0 ? row : m_shown->sourceRow(row)); });
 }
 
 ListControl::~ListControl() = default;
@@ -90,13 +98,19 @@ int ListControl::RowCount() const
 
 int ListControl::CurrentRow() const
 {
-    return m_view->selectionModel()->currentIndex().row();
+    const QModelIndex current = m_view->selectionModel()->currentIndex();
+    return current.isValid() ? m_shown->sourceRow(current.row()) : -1;
+}
+
+QModelIndex ListControl::shownCell(int row, int column) const
+{
+    return m_shown->index(m_shown->shownRow(row), column);
 }
 
 void ListControl::SetCurrentRow(int row)
 {
     QItemSelectionModel *selection = m_view->selectionModel();
-    if (row < 0 || row >= RowCount()) {
+    if (row < 0 || row >= RowCount() || m_shown->shownRow(row) < 0) {
         selection->clearCurrentIndex();
         return;
     }
@@ -106,23 +120,25 @@ void ListControl::SetCurrentRow(int row)
     // as a click would.
     if (row == CurrentRow() && RowSelected(row))
         return;
-    const QModelIndex cell = m_model->index(row, m_model->textColumn());
+    const QModelIndex cell = shownCell(row, m_model->textColumn());
     selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(cell);
 }
 
 bool ListControl::RowSelected(int row) const
 {
-    return row >= 0 && row < RowCount() && m_view->selectionModel()->isRowSelected(row, QModelIndex());
+    const int shown = m_shown->shownRow(row);
+    return shown >= 0 && m_view->selectionModel()->isRowSelected(shown, QModelIndex());
 }
 
 std::vector<int> ListControl::SelectedRows() const
 {
     // Marks first, then one sweep: ranges may overlap or come in any order.
     std::vector<bool> selected(size_t(RowCount()), false);
+    const int shownCount = m_shown->rowCount();
     for (const QItemSelectionRange &range : m_view->selectionModel()->selection()) {
-        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < RowCount(); ++row)
-            selected[size_t(row)] = true;
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < shownCount; ++row)
+            selected[size_t(m_shown->sourceRow(row))] = true;
     }
     std::vector<int> rows;
     for (size_t row = 0; row < selected.size(); ++row) {
@@ -140,9 +156,10 @@ void ListControl::ShowCurrentAndSelectedRows()
             firstSelected = range.top();
     }
     // The current row last: when both do not fit, it is the one in sight.
-    for (const int row : {firstSelected, CurrentRow()}) {
-        if (row >= 0 && row < RowCount())
-            m_view->scrollTo(m_model->index(row, 0));
+    const QModelIndex current = m_view->selectionModel()->currentIndex();
+    for (const int row : {firstSelected, current.isValid() ? current.row() : -1}) {
+        if (row >= 0 && row < m_shown->rowCount())
+            m_view->scrollTo(m_shown->index(row, 0));
     }
 }
 
@@ -206,10 +223,10 @@ void ListControl::RemoveRows(std::span<const int> ascendingRows)
     m_model->eraseRows(ascendingRows);
     // The user goes on from where the removal was, yet a second Remove
     // finds nothing chosen that the user did not pick.
-    const int current = std::min(nextRow, RowCount() - 1);
+    const int current = m_shown->nearestShownRow(nextRow);
     if (current < 0)
         return;
-    const QModelIndex cell = m_model->index(current, m_model->textColumn());
+    const QModelIndex cell = m_shown->index(current, m_model->textColumn());
     m_view->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::Clear);
     m_view->scrollTo(cell);
 }
@@ -228,25 +245,104 @@ void ListControl::RestoreRows(std::span<const PlacedRow> rows)
 
 void ListControl::SelectRows(std::span<const int> ascendingRows)
 {
+    selectShownRows(ascendingRows, ascendingRows.empty() ? -1 : ascendingRows.front());
+}
+
+void ListControl::selectShownRows(std::span<const int> ascendingRows, int currentRow)
+{
     QItemSelectionModel *selection = m_view->selectionModel();
     const int lastColumn = m_model->columnCount() - 1;
-    // Neighbouring rows make one range, so the selection stays small.
+    // Neighbouring shown rows make one range, so the selection stays small;
+    // hidden rows are never selected.
     QItemSelection rows;
-    for (size_t first = 0; first < ascendingRows.size();) {
-        size_t last = first;
-        while (last + 1 < ascendingRows.size() && ascendingRows[last + 1] == ascendingRows[last] + 1)
-            ++last;
-        rows.append(QItemSelectionRange(m_model->index(ascendingRows[first], 0), m_model->index(ascendingRows[last], lastColumn)));
-        first = last + 1;
+    int rangeFirst = -1;
+    int rangeLast = -1;
+    const auto closeRange = [&] {
+        if (rangeFirst >= 0)
+            rows.append(QItemSelectionRange(m_shown->index(rangeFirst, 0), m_shown->index(rangeLast, lastColumn)));
+    };
+    for (const int row : ascendingRows) {
+        const int shown = m_shown->shownRow(row);
+        if (shown < 0)
+            continue;
+        if (shown != rangeLast + 1 || rangeFirst < 0) {
+            closeRange();
+            rangeFirst = shown;
+        }
+        rangeLast = shown;
     }
-    if (ascendingRows.empty()) {
+    closeRange();
+    const QModelIndex current = shownCell(currentRow, m_model->textColumn());
+    if (!current.isValid() && rows.isEmpty()) {
         selection->clear();
         return;
     }
-    const QModelIndex current = m_model->index(ascendingRows.front(), m_model->textColumn());
     selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     selection->select(rows, QItemSelectionModel::ClearAndSelect);
-    m_view->scrollTo(current);
+    if (current.isValid())
+        m_view->scrollTo(current);
+}
+
+void ListControl::ArrangeRows(std::span<const qint32> places, std::span<const qint32> from,
+                              std::span<const int> selectAfter, int currentAfter)
+{
+    m_model->arrangeRows(places, from);
+    selectShownRows(selectAfter, currentAfter);
+}
+
+void ListControl::SetRowFilter(std::function<bool(int row)> filter)
+{
+    keepSelectionWhile([&] { m_shown->setFilter(std::move(filter)); });
+}
+
+void ListControl::RefreshRowFilter()
+{
+    if (m_shown->isFiltering())
+        keepSelectionWhile([this] { m_shown->refilter(); });
+}
+
+bool ListControl::IsFiltering() const
+{
+    return m_shown->isFiltering();
+}
+
+int ListControl::ShownRowCount() const
+{
+    return m_shown->rowCount();
+}
+
+bool ListControl::RowShown(int row) const
+{
+    return m_shown->shownRow(row) >= 0;
+}
+
+int ListControl::FirstShownRow() const
+{
+    return m_shown->sourceRow(0);
+}
+
+std::vector<int> ListControl::ShownRows() const
+{
+    const int count = m_shown->rowCount();
+    std::vector<int> rows;
+    rows.resize(size_t(count));
+    for (int shown = 0; shown < count; ++shown)
+        rows[size_t(shown)] = m_shown->sourceRow(shown);
+    return rows;
+}
+
+template <typename Change>
+void ListControl::keepSelectionWhile(Change &&change)
+{
+    const int current = CurrentRow();
+    const std::vector<int> selected = SelectedRows();
+    change();
+    // A current row the filter hides hands its place to the nearest shown
+    // row, which is not selected for it: commands act on what was picked.
+    int nextCurrent = current;
+    if (current >= 0 && m_shown->shownRow(current) < 0)
+        nextCurrent = m_shown->sourceRow(m_shown->nearestShownRow(current));
+    selectShownRows(selected, nextCurrent);
 }
 
 int ListControl::ColumnWidth(int column) const
@@ -269,9 +365,18 @@ void ListControl::SetPrintSubTitle(const QString &subTitle)
     m_printSubTitle = subTitle;
 }
 
+void ListControl::SetPrintFilterNote(const QString &note)
+{
+    m_printFilterNote = note;
+}
+
 Result ListControl::PrintList(QPrinter &printer) const
 {
-    return ListPrinter(*m_model, m_printTitle, m_printSubTitle).print(printer);
+    // While filtered the printout holds the rows in sight, and says so.
+    const std::vector<int> rows = m_shown->isFiltering() ? ShownRows() : std::vector<int>();
+    return ListPrinter(*m_model, m_printTitle, m_printSubTitle, m_shown->isFiltering() ? &rows : nullptr,
+                       m_printFilterNote)
+        .print(printer);
 }
 
 ListControl::BulkLoad::BulkLoad(ListControl &list)

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QUtf8StringView>
 #include <QWidget>
+#include <functional>
 #include <span>
 #include <vector>
 
 class QPrinter;
 class TaskListModel;
 class ListView;
+class ShownRowsModel;
 
 // The multi-column list the windows use: rows numbered from 0, columns from 1.
 // A row holds a text per column, a check state for the check column, a 32-bit
@@ -75,12 +77,33 @@ public:
     void RestoreRows(std::span<const PlacedRow> rows);
     // Makes exactly these rows (ascending) the selection, the first current.
     void SelectRows(std::span<const int> ascendingRows);
+    // Moves rows: the row at from[i] goes to places[i] (see TaskArrangement).
+    // Then selects the rows given, with that row current.
+    void ArrangeRows(std::span<const qint32> places, std::span<const qint32> from, std::span<const int> selectAfter,
+                     int currentAfter);
+
+    // Shows only the rows the filter lets through (an empty filter shows
+    // all). Row numbers stay those of every row; hidden rows are neither
+    // current nor selected. The selection and current row stay where they
+    // are shown; a hidden current row hands over to the nearest shown one.
+    void SetRowFilter(std::function<bool(int row)> filter);
+    // Asks the filter again about every row, after the rows changed.
+    void RefreshRowFilter();
+    bool IsFiltering() const;
+    int ShownRowCount() const;
+    bool RowShown(int row) const;
+    // The first shown row, or -1 when none is shown.
+    int FirstShownRow() const;
+    // Every shown row, ascending.
+    std::vector<int> ShownRows() const;
 
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int pixels);
 
     void SetPrintTitle(const QString &title);
     void SetPrintSubTitle(const QString &subTitle);
+    // A line under the titles of a filtered printout, saying by what.
+    void SetPrintFilterNote(const QString &note);
     // Prints the two title lines and the rows, paginated, black on white.
     Result PrintList(QPrinter &printer) const;
 
@@ -103,10 +126,20 @@ signals:
     void RowDoubleClicked(int row);
     // The user toggled that row's check box; CellCheck gives the new state.
     void CheckClicked(int row);
+    // The user dragged the selected rows before the shown row at that index
+    // among the shown rows (their count when below the last).
+    void RowsDropped(int beforeShownIndex);
 
 private:
+    QModelIndex shownCell(int row, int column) const;
+    void selectShownRows(std::span<const int> ascendingRows, int currentRow);
+    template <typename Change>
+    void keepSelectionWhile(Change &&change);
+
     TaskListModel *m_model;
+    ShownRowsModel *m_shown;
     ListView *m_view;
     QString m_printTitle;
     QString m_printSubTitle;
+    QString m_printFilterNote;
 };

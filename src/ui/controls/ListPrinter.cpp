@@ -134,10 +134,13 @@ private:
 
 } // namespace
 
-ListPrinter::ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle)
+ListPrinter::ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle,
+                         const std::vector<int> *shownRows, const QString &filterNote)
     : m_rows(rows)
     , m_title(title)
     , m_subTitle(subTitle)
+    , m_shownRows(shownRows)
+    , m_filterNote(filterNote)
 {
 }
 
@@ -150,11 +153,19 @@ ListPrinter::Outcome ListPrinter::paint(QPagedPaintDevice &printer) const
         return Outcome::NotStarted;
 
     PageWriter writer(painter, printer, m_title, m_subTitle);
-    for (int row = 0; row < m_rows.rowCount(); ++row) {
+    const auto writeRow = [&](int row) {
         const CheckMark mark = !m_rows.hasCheckColumn() ? CheckMark::None
                                : m_rows.check(row) == 1 ? CheckMark::Ticked
                                                         : CheckMark::Clear;
         writer.writeRow(m_rows.text(row), mark);
+    };
+    if (m_shownRows) {
+        writer.writeRow(m_filterNote, CheckMark::None);
+        for (const int row : *m_shownRows)
+            writeRow(row);
+    } else {
+        for (int row = 0; row < m_rows.rowCount(); ++row)
+            writeRow(row);
     }
     return painter.end() ? Outcome::Painted : Outcome::NotFinished;
 }

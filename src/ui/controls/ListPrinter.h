@@ -3,6 +3,7 @@
 #include "shell/Result.h"
 
 #include <QString>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPrinter;
@@ -18,7 +19,10 @@ class ListPrinter final
 public:
     enum class Outcome { Painted, NotStarted, NotFinished };
 
-    ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle);
+    // With `shownRows` only those rows are printed, after a line that gives
+    // the filter's note.
+    ListPrinter(const TaskListModel &rows, const QString &title, const QString &subTitle,
+                const std::vector<int> *shownRows = nullptr, const QString &filterNote = QString());
 
     Outcome paint(QPagedPaintDevice &device) const;
     // Paints onto the printer as it is set up; a failure names the printer or file.
@@ -28,4 +32,6 @@ private:
     const TaskListModel &m_rows;
     QString m_title;
     QString m_subTitle;
+    const std::vector<int> *m_shownRows;
+    QString m_filterNote;
 };

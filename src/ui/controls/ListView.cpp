@@ -186,6 +186,35 @@ bool ListView::toggleCurrentCheckBox(QKeyEvent *event)
     return toggleCheckBox(current.siblingAtColumn(0));
 }
 
+void ListView::setRowsDraggable()
+{
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setDragDropOverwriteMode(false);
+}
+
+void ListView::dropEvent(QDropEvent *event)
+{
+    if (dragDropMode() != InternalMove) {
+        QTableView::dropEvent(event);
+        return;
+    }
+    const QModelIndex target = indexAt(event->position().toPoint());
+    int beforeRow = model()->rowCount();
+    if (target.isValid()) {
+        const QRect cell = visualRect(target);
+        beforeRow = event->position().y() < cell.center().y() ? target.row() : target.row() + 1;
+    }
+    // The rows are moved by the command; the drag must not remove them as well.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    setState(NoState);
+    viewport()->update();
+    emit RowsDropped(beforeRow);
+}
+
 void ListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const int row = indexAt(event->position().toPoint()).row();

@@ -25,6 +25,9 @@ public:
 
     // Shows or hides the column titles.
     void setHeaderHidden(bool hidden);
+    // Lets the user drag the selected rows to another place, shown by a line
+    // between the rows; the move itself is left to whoever hears RowsDropped.
+    void setRowsDraggable();
 
 signals:
     // The user toggled the row's check box; the model already holds the new state.
@@ -33,6 +36,9 @@ signals:
     // current row when Enter is pressed. A double click on a check box
     // toggles it and is not a row double click.
     void RowDoubleClicked(int row);
+    // Selected rows were dropped before the row at that index (the row
+    // count when below the last row).
+    void RowsDropped(int beforeRow);
 
 protected:
     using QTableView::edit;
@@ -42,6 +48,7 @@ protected:
                                                          const QEvent *event = nullptr) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

@@ -210,6 +210,39 @@ void TaskListModel::insertRows(std::span<const PlacedRow> rows)
         endResetModel();
 }
 
+void TaskListModel::arrangeRows(std::span<const qint32> places, std::span<const qint32> from)
+{
+    const auto outside = [this](qint32 place) { return !validRow(place); };
+    if (places.empty() || places.size() != from.size() || std::any_of(places.begin(), places.end(), outside)
+        || std::any_of(from.begin(), from.end(), outside))
+        return;
+    // A block moved within a run of places (as Alt+Up and Alt+Down move one
+    // row) is a move to the view, which keeps its rows laid out; anything
+    // else is one reset.
+    const qint32 first = places.front();
+    const qint32 last = places.back();
+    const qint32 blockFirst = from.front();
+    bool rotation = last - first + 1 == qint32(places.size()) && blockFirst != first;
+    for (size_t i = 0; rotation && i < from.size(); ++i) {
+        const qint32 expected = blockFirst + qint32(i) <= last ? blockFirst + qint32(i) : first + qint32(i) - (last - blockFirst + 1);
+        rotation = from[i] == expected;
+    }
+    if (rotation) {
+        beginMoveRows(QModelIndex(), blockFirst, last, QModelIndex(), first);
+        std::rotate(m_rows.begin() + first, m_rows.begin() + blockFirst, m_rows.begin() + last + 1);
+        endMoveRows();
+        return;
+    }
+    beginResetModel();
+    std::vector<Row> moving;
+    moving.reserve(from.size());
+    for (const qint32 place : from)
+        moving.push_back(m_rows[size_t(place)]);
+    for (size_t i = 0; i < places.size(); ++i)
+        m_rows[size_t(places[i])] = moving[i];
+    endResetModel();
+}
+
 void TaskListModel::beginBulkLoad()
 {
     if (m_bulkLoadDepth++ == 0)

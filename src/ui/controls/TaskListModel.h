@@ -53,6 +53,10 @@ public:
     // rows in ascending order of place.
     void insertRows(std::span<const PlacedRow> rows);
 
+    // The row at from[i] goes to places[i] (places ascending, `from` the
+    // same places in another order); one reset, whatever moves.
+    void arrangeRows(std::span<const qint32> places, std::span<const qint32> from);
+
     // While a bulk load is open, appended rows reach the view in one reset.
     void beginBulkLoad();
     void endBulkLoad();

@@ -4,10 +4,7 @@
 #include "ui/controls/ListControl.h"
 #include "ui/project/frmProject.h"
 
-namespace {
-
-// The list rows of saved tasks at their places, pointing into `saved`.
-std::vector<PlacedRow> placedRows(const SavedTasks &saved)
+std::vector<PlacedRow> PlacedRowsOf(const SavedTasks &saved)
 {
     std::vector<PlacedRow> rows;
     rows.reserve(saved.Count());
@@ -17,8 +14,6 @@ std::vector<PlacedRow> placedRows(const SavedTasks &saved)
     });
     return rows;
 }
-
-} // namespace
 
 TaskChange::TaskChange(frmProject &project, const QString &text) : m_project(project)
 {
@@ -53,15 +48,18 @@ void RewriteTaskChange::show(const SavedTasks &task)
     m_project.XMLProject->TakeTasks(task.TaskIds());
     m_project.XMLProject->PutBackTasks(task);
     ListControl &list = *m_project.lstProjects;
+    std::size_t next = 0;
     task.VisitTaskRows([&](const TaskRow &row) {
-        list.SetCellText(m_row, 2, QString::fromUtf8(row.description));
-        list.SetCellCheck(m_row, 1, row.done ? 1 : 0);
+        const int place = task.Places()[next++];
+        list.SetCellText(place, 2, QString::fromUtf8(row.description));
+        list.SetCellCheck(place, 1, row.done ? 1 : 0);
     });
     list.SetCurrentRow(m_row);
 }
 
-AddTaskChange::AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoot rootAfter, SavedTasks task)
-    : TaskChange(project, QObject::tr("Add Task")), m_rootBefore(std::move(rootBefore)), m_rootAfter(std::move(rootAfter)),
+AddTaskChange::AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoot rootAfter, SavedTasks task,
+                             const QString &text)
+    : TaskChange(project, text), m_rootBefore(std::move(rootBefore)), m_rootAfter(std::move(rootAfter)),
       m_task(std::move(task))
 {
 }
@@ -78,7 +76,29 @@ void AddTaskChange::makeAgain()
 {
     m_project.XMLProject->PutBackTasks(m_task);
     m_project.XMLProject->PutBackRoot(m_rootAfter);
-    m_project.lstProjects->RestoreRows(placedRows(m_task));
+    m_project.lstProjects->RestoreRows(PlacedRowsOf(m_task));
+}
+
+ArrangeTasksChange::ArrangeTasksChange(frmProject &project, const QString &text, TaskArrangement arrangement,
+                                       std::vector<int> chosenBefore, int currentBefore)
+    : TaskChange(project, text), m_arrangement(std::move(arrangement)), m_inverse(m_arrangement.inverse()),
+      m_chosenBefore(std::move(chosenBefore)), m_chosenAfter(m_arrangement.placesAfter(m_chosenBefore)),
+      m_currentBefore(currentBefore)
+{
+    const int current[] = {currentBefore};
+    m_currentAfter = currentBefore < 0 ? -1 : m_arrangement.placesAfter(current).front();
+}
+
+void ArrangeTasksChange::takeBack()
+{
+    m_project.XMLProject->ArrangeTasks(m_inverse);
+    m_project.lstProjects->ArrangeRows(m_inverse.places, m_inverse.from, m_chosenBefore, m_currentBefore);
+}
+
+void ArrangeTasksChange::makeAgain()
+{
+    m_project.XMLProject->ArrangeTasks(m_arrangement);
+    m_project.lstProjects->ArrangeRows(m_arrangement.places, m_arrangement.from, m_chosenAfter, m_currentAfter);
 }
 
 RemoveTasksChange::RemoveTasksChange(frmProject &project, SavedTasks removed)
@@ -92,7 +112,7 @@ RemoveTasksChange::RemoveTasksChange(frmProject &project, SavedTasks removed)
 // round, so a large step changes both at once.
 void RemoveTasksChange::takeBack()
 {
-    RunSideBySide([this] { m_project.lstProjects->RestoreRows(placedRows(m_removed)); },
+    RunSideBySide([this] { m_project.lstProjects->RestoreRows(PlacedRowsOf(m_removed)); },
                   [this] { m_project.XMLProject->PutBackTasks(m_removed); }, m_removed.Count() >= SideBySideFromTasks);
 }
 

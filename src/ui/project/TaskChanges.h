@@ -1,8 +1,11 @@
 #pragma once
 
 #include "document/SavedTasks.h"
+#include "document/TaskArrangement.h"
+#include "ui/controls/PlacedRow.h"
 
 #include <QUndoCommand>
+#include <vector>
 
 class frmProject;
 
@@ -26,7 +29,8 @@ private:
     bool m_made = true;
 };
 
-// A tick, a cleared tick or an edit: one task rewritten in place.
+// A tick, a cleared tick or an edit: tasks rewritten in place, the row
+// given made current.
 class RewriteTaskChange final : public TaskChange
 {
 public:
@@ -46,7 +50,8 @@ private:
 class AddTaskChange final : public TaskChange
 {
 public:
-    AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoot rootAfter, SavedTasks task);
+    AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoot rootAfter, SavedTasks task,
+                  const QString &text = QObject::tr("Add Task"));
 
 private:
     void takeBack() override;
@@ -56,6 +61,31 @@ private:
     SavedRoot m_rootAfter;
     SavedTasks m_task;
 };
+
+// Tasks moved among their places, with the rows that were chosen chosen
+// again where they stand.
+class ArrangeTasksChange final : public TaskChange
+{
+public:
+    ArrangeTasksChange(frmProject &project, const QString &text, TaskArrangement arrangement, std::vector<int> chosenBefore,
+                       int currentBefore);
+    // Makes the change the first time, before it is pushed.
+    void apply() { makeAgain(); }
+
+private:
+    void takeBack() override;
+    void makeAgain() override;
+
+    TaskArrangement m_arrangement;
+    TaskArrangement m_inverse;
+    std::vector<int> m_chosenBefore;
+    std::vector<int> m_chosenAfter;
+    int m_currentBefore;
+    int m_currentAfter;
+};
+
+// The list rows of saved tasks at their places, pointing into `saved`.
+std::vector<PlacedRow> PlacedRowsOf(const SavedTasks &saved);
 
 // Any number of tasks removed; the list mirrors the document, so each
 // task's place among the tasks is its row.

@@ -119,6 +119,7 @@ void frmProject::buildMenus()
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addAction(redo);
     connect(m_history, &QUndoStack::cleanChanged, this, &frmProject::followSavedState);
+    buildListCommands(edit);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, [this] { showUsersGuide(this); });
@@ -160,6 +161,7 @@ bool frmProject::LoadProject()
         return refuse(loaded.message());
     startNewHistory();
     XMLProject = std::move(document);
+    tasksChanged();
     // A loaded list starts on its first row, current and selected, so the
     // row Edit and Remove act on is marked from the start.
     lstProjects->SetCurrentRow(0);
@@ -215,6 +217,7 @@ void frmProject::RefreshProgress()
     const int done = lstProjects->CheckedRowCount();
     m_progress->setText(ProgressLine(ProjectFileName, done, total));
     UpdateProgress(ProgressPercentage(done, total));
+    showFindCount();
 }
 
 void frmProject::UpdateProgress(double dPercentage)
@@ -267,6 +270,7 @@ void frmProject::applyLayout()
     place(m_progress, g->progress);
     place(lstProjects, g->list);
     place(m_buttons, g->buttons);
+    placeFindBar();
     lstProjects->SetColumnWidth(2, g->descriptionColumnPixels);
     RefreshProgress();
 }

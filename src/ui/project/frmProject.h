@@ -1,13 +1,19 @@
 #pragma once
 
 #include "document/FileStamp.h"
+#include "document/FoldedTasks.h"
 #include "document/ProjectDocument.h"
 #include "ui/dialogs/TaskDialogOwner.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+class FindBar;
 class ListControl;
+class QMenu;
 class ProgressPanel;
 class QAction;
 class QPushButton;
@@ -65,6 +71,35 @@ private:
     void startNewHistory();
     bool refuse(const QString &message);
 
+    // Find, Hide Done Tasks and the other commands on the list's rows.
+    void buildListCommands(QMenu *edit);
+    void buildFindBar();
+    void openFind();
+    void closeFind();
+    void goToFirstMatch();
+    void applyTaskFilter();
+    void tasksChanged();
+    // Clears the find text, and then Hide Done Tasks, until the row is shown.
+    void revealRow(int row);
+    QString filterNote() const;
+    void showFindCount();
+    void placeFindBar();
+    QString findText() const;
+    // The folded find text matched against a row's task; folds the tasks'
+    // texts first when a change dropped them.
+    bool matchesFind(int row);
+    using TaskMove = std::function<TaskArrangement(std::span<const int> shown, std::span<const int> chosen)>;
+    void moveChosenTasks(const QString &text, const TaskMove &move);
+    void moveChosenTasksBefore(int shownIndex);
+    void tickChosenTasks();
+    void removeDoneTasks();
+    void removeTaskRows(const std::vector<int> &rows);
+    // Copy, Cut and Paste of whole tasks.
+    void copyTasks();
+    void cutTasks();
+    void pasteTasks();
+    void insertTasks(const std::vector<TaskContent> &tasks);
+
     void CheckClicked(int row);
     void editCurrentTask();
     void addTask();
@@ -89,6 +124,12 @@ private:
     QPushButton *m_cmdNew;
     QPushButton *m_cmdEditTask;
     QPushButton *m_cmdRemoveTasks;
+    FindBar *m_findBar = nullptr;
+    QAction *m_hideDone = nullptr;
+    // The tasks' folded texts while a find text needs them; dropped at
+    // every change to the tasks.
+    std::optional<FoldedTasks> m_folded;
+    std::string m_foldedNeedle;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
     // The file as last loaded or saved, to notice another program's changes.

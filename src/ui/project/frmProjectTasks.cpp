@@ -87,9 +87,10 @@ Result frmProject::saveNewTask(const TaskContent &content, qint32 &taskId)
     MakeDirty();
     const TaskElement task = ReturnTaskID(taskId);
     const int row = lstProjects->AddRow(QLatin1Char('|') + task.AttributeValue(ProjectFormat::Description));
-    lstProjects->SetCurrentRow(row);
     lstProjects->SetRowData(row, taskId);
     lstProjects->SetCellCheck(row, 1, content.done);
+    revealRow(row);
+    lstProjects->SetCurrentRow(row);
     RefreshProgress();
     return Result::success();
 }
@@ -125,8 +126,13 @@ void frmProject::removeTasks()
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    // One pass over the selection, the document and the rows, however many
-    // rows are selected; a row without a task simply goes.
+    removeTaskRows(rows);
+}
+
+void frmProject::removeTaskRows(const std::vector<int> &rows)
+{
+    // One pass over the rows, the document and the list, however many rows
+    // go; a row without a task simply goes.
     std::vector<qint32> taskIds;
     taskIds.reserve(rows.size());
     for (const int row : rows)
@@ -144,6 +150,7 @@ void frmProject::printTaskList()
 {
     lstProjects->SetPrintTitle(ProjectFileName);
     lstProjects->SetPrintSubTitle(ProgressText());
+    lstProjects->SetPrintFilterNote(filterNote());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(FileNameOf(ProjectFileName));

@@ -1,0 +1,208 @@
+#include "ListCommandMeasures.h"
+
+#include "BenchFailure.h"
+#include "FloorMeasures.h"
+#include "GeneratedProject.h"
+#include "LoadedWindow.h"
+#include "Timing.h"
+#include "WindowMeasures.h"
+
+#include "ui/controls/ListControl.h"
+#include "ui/project/frmProject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+constexpr int Tasks = 100000;
+constexpr int Runs = 7;
+constexpr int MovedTogether = 1000;
+constexpr int PastedLines = 10000;
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// The command as the user gives it, up to the list ready to be drawn, as
+// the tick and add figures of the main table are taken.
+double commandMs(QAction &action)
+{
+    return Timing::timeMs([&] { action.trigger(); });
+}
+
+// The Edit menu's Undo, whose caption names the step it takes back.
+void undo(frmProject &window)
+{
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text().startsWith(QStringLiteral("&Undo"))) {
+            action->trigger();
+            return;
+        }
+    }
+    FailBench(QStringLiteral("no Undo command"));
+}
+
+bool printTarget(const char *name, double value, double limit)
+{
+    const bool ok = value <= limit;
+    std::printf("target %s: %.3fx (limit %.3fx) %s\n", name, value, limit, ok ? "ok" : "FAIL");
+    return ok;
+}
+
+// Keys typed into the find box: the first folds the tasks' texts, each
+// later one only searches them.
+struct FindSample
+{
+    double firstKeyMs = 0;
+    double laterKeyMs = 0;
+    double heapRatio = 0;
+};
+
+FindSample measureFind(LoadedWindow &loaded)
+{
+    frmProject &window = loaded.window();
+    const qint64 heapBefore = heapInUse();
+    ActionCaptioned(window, QStringLiteral("&Find...")).trigger();
+    auto *box = window.findChild<QLineEdit *>();
+    if (!box || !box->isVisible())
+        FailBench(QStringLiteral("Ctrl+F shows no find box"));
+    const auto typeMs = [&](char key) {
+        return Timing::timeMs([&] {
+            QTest::keyClick(box, key);
+            window.repaint();
+        });
+    };
+    FindSample sample;
+    sample.firstKeyMs = typeMs('e');
+    sample.heapRatio = double(heapInUse()) / double(heapBefore);
+    std::vector<double> later;
+    // "e", "em", "ema" ... and back: every key redraws a list of another length.
+    for (const char key : QByteArray("mail"))
+        later.push_back(typeMs(key));
+    for (int i = 0; i < 4; ++i)
+        later.push_back(Timing::timeMs([&] {
+            QTest::keyClick(box, Qt::Key_Backspace);
+            window.repaint();
+        }));
+    sample.laterKeyMs = Timing::median(later);
+    if (window.lstProjects->ShownRowCount() >= window.lstProjects->RowCount())
+        FailBench(QStringLiteral("the find box filtered nothing"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    return sample;
+}
+
+std::vector<int> spreadRows(int count, int rows)
+{
+    std::vector<int> chosen;
+    for (int i = 0; i < count; ++i)
+        chosen.push_back(int(qint64(i) * rows / count) + 1);
+    return chosen;
+}
+
+} // namespace
+
+bool RunListCommandBench()
+{
+    std::fprintf(stderr, "taskmere-bench: list commands (%d tasks)\n", Tasks);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        FailBench(QStringLiteral("cannot make a temporary folder"));
+    const QString path = WriteGeneratedProject(folder.path(), Tasks);
+    // Open as the main table measures it, interleaved with the bare parse,
+    // so both figures see the same state of memory.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        FailBench(QStringLiteral("cannot read %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    std::vector<double> opens;
+    for (int run = 0; run < Runs; ++run) {
+        FloorMeasures::parseMs(bytes);
+        opens.push_back(WindowMeasures::openMs(path));
+    }
+    const double open = Timing::median(opens);
+
+    LoadedWindow loaded(path);
+    frmProject &window = loaded.window();
+    ListControl &list = *window.lstProjects;
+    std::vector<FindSample> finds;
+    for (int run = 0; run < Runs; ++run)
+        finds.push_back(measureFind(loaded));
+
+    QAction &hideDone = ActionCaptioned(window, QStringLiteral("&Hide Done Tasks"));
+    std::vector<double> hideOn, hideOff;
+    for (int run = 0; run < Runs; ++run) {
+        hideOn.push_back(commandMs(hideDone));
+        hideOff.push_back(commandMs(hideDone));
+    }
+
+    QAction &down = ActionCaptioned(window, QStringLiteral("Move Do&wn"));
+    std::vector<double> moveOne;
+    for (int run = 0; run < 21; ++run) {
+        list.SetCurrentRow(Tasks / 2 + run);
+        moveOne.push_back(commandMs(down));
+    }
+
+    QAction &top = ActionCaptioned(window, QStringLiteral("Move to &Top"));
+    std::vector<double> moveMany;
+    for (int run = 0; run < Runs; ++run) {
+        list.SelectRows(spreadRows(MovedTogether, Tasks - 2));
+        moveMany.push_back(commandMs(top));
+        undo(window);
+    }
+
+    QString lines;
+    for (int line = 0; line < PastedLines; ++line)
+        lines += QStringLiteral("- [%1] Pasted line %2 for the garden shed\n").arg(line % 4 ? ' ' : 'x').arg(line);
+    QApplication::clipboard()->setText(lines);
+    QAction &paste = ActionCaptioned(window, QStringLiteral("&Paste"));
+    std::vector<double> pastes;
+    for (int run = 0; run < Runs; ++run) {
+        list.SetCurrentRow(Tasks / 3);
+        pastes.push_back(commandMs(paste));
+        if (list.RowCount() != Tasks + PastedLines)
+            FailBench(QStringLiteral("the paste added %1 rows").arg(list.RowCount() - Tasks));
+        undo(window);
+    }
+
+    std::vector<double> firstKeys, laterKeys, heap;
+    for (const FindSample &sample : finds) {
+        firstKeys.push_back(sample.firstKeyMs);
+        laterKeys.push_back(sample.laterKeyMs);
+        heap.push_back(sample.heapRatio);
+    }
+    const double firstKey = Timing::median(firstKeys);
+    const double laterKey = Timing::median(laterKeys);
+    std::printf("\n| list command, %d tasks (median) | ms | / open |\n|---|---:|---:|\n", Tasks);
+    const auto row = [open](const char *name, double ms) { std::printf("| %s | %.3f | %.4fx |\n", name, ms, ms / open); };
+    row("open: LoadProject", open);
+    row("find: first key, texts folded", firstKey);
+    row("find: a later key, list redrawn", laterKey);
+    row("hide done on", Timing::median(hideOn));
+    row("hide done off", Timing::median(hideOff));
+    row("move one task down", Timing::median(moveOne));
+    row("move 1,000 chosen tasks to the top", Timing::median(moveMany));
+    row("paste 10,000 lines", Timing::median(pastes));
+    std::printf("| heap with the find filter open / without | %.3fx | |\n\n", Timing::median(heap));
+
+    bool ok = true;
+    ok &= printTarget("find-key-vs-open", std::max(firstKey, laterKey) / open, 0.1);
+    ok &= printTarget("hide-done-on-vs-open", Timing::median(hideOn) / open, 0.1);
+    ok &= printTarget("hide-done-off-vs-open", Timing::median(hideOff) / open, 0.1);
+    ok &= printTarget("move-one-vs-open", Timing::median(moveOne) / open, 0.01);
+    ok &= printTarget("move-1000-to-top-vs-open", Timing::median(moveMany) / open, 0.1);
+    ok &= printTarget("paste-10000-lines-vs-open", Timing::median(pastes) / open, 0.5);
+    ok &= printTarget("find-filter-memory", Timing::median(heap), 1.2);
+    return ok;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <functional>
+#include <vector>
+
+// The rows of a flat list that a filter lets through, in their order. With
+// no filter it passes every change on as it comes; with one it keeps only
+// the ascending list of shown rows (4 bytes a shown row), so a new filter
+// over 100,000 rows is one pass and one reset.
+class ShownRowsModel final : public QAbstractProxyModel
+{
+    Q_OBJECT
+
+public:
+    // Whether the source row is shown.
+    using Filter = std::function<bool(int sourceRow)>;
+
+    explicit ShownRowsModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *source) override;
+    // An empty filter shows every row. Either way the rows are counted anew.
+    void setFilter(Filter filter);
+    void refilter();
+    bool isFiltering() const { return bool(m_filter); }
+    // Rows the user may drag to another place among the rows.
+    void setRowsMovable(bool movable) { m_rowsMovable = movable; }
+
+    // The shown row of a source row, or -1 when it is hidden.
+    int shownRow(int sourceRow) const;
+    int sourceRow(int shownRow) const;
+    // The first shown row at or after the source row, else the last one
+    // before it; -1 when nothing is shown.
+    int nearestShownRow(int sourceRow) const;
+
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    // Column titles stay when no row is shown.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+
+private:
+    void collectShownRows();
+    void passOnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+
+    Filter m_filter;
+    std::vector<int> m_shown;
+    bool m_rowsMovable = false;
+};

@@ -1,0 +1,136 @@
+// Find and Hide Done Tasks: views of the project window's list that show
+// some of the tasks. The progress always counts every task.
+#include "ui/project/frmProject.h"
+
+#include "document/FindFolding.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Twips.h"
+#include "ui/project/FindBar.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QUndoStack>
+
+namespace {
+
+// Room between the list and the find box below it.
+constexpr int FindBarGapTwips = 60;
+
+} // namespace
+
+void frmProject::buildFindBar()
+{
+    m_findBar = new FindBar(centralWidget());
+    m_findBar->hide();
+    connect(m_findBar, &FindBar::textChanged, this, &frmProject::applyTaskFilter);
+    connect(m_findBar, &FindBar::goToMatches, this, &frmProject::goToFirstMatch);
+    connect(m_findBar, &FindBar::closeRequested, this, &frmProject::closeFind);
+    connect(m_history, &QUndoStack::indexChanged, this, &frmProject::tasksChanged);
+}
+
+void frmProject::openFind()
+{
+    if (!m_findBar->isVisible()) {
+        m_findBar->show();
+        applyLayout();
+    }
+    m_findBar->focusBox();
+}
+
+void frmProject::closeFind()
+{
+    m_findBar->hide();
+    m_findBar->clear();
+    applyLayout();
+    lstProjects->setFocus(Qt::OtherFocusReason);
+    lstProjects->ShowCurrentAndSelectedRows();
+}
+
+void frmProject::goToFirstMatch()
+{
+    const int row = lstProjects->FirstShownRow();
+    if (row < 0)
+        return;
+    lstProjects->SetCurrentRow(row);
+    lstProjects->setFocus(Qt::OtherFocusReason);
+}
+
+void frmProject::tasksChanged()
+{
+    m_folded.reset();
+    if (lstProjects->IsFiltering())
+        applyTaskFilter();
+}
+
+QString frmProject::findText() const
+{
+    return m_findBar->isVisible() ? m_findBar->text() : QString();
+}
+
+bool frmProject::matchesFind(int row)
+{
+    if (m_foldedNeedle.empty())
+        return true;
+    // The texts are folded once, at the first look after a change.
+    if (!m_folded && XMLProject)
+        m_folded.emplace(*XMLProject);
+    // The list mirrors the document, so a row's number is its task's place.
+    return !m_folded || m_folded->Contains(std::size_t(row), lstProjects->RowData(row), m_foldedNeedle);
+}
+
+void frmProject::applyTaskFilter()
+{
+    const QString needle = findText();
+    m_foldedNeedle = FindFolding::fold(needle).toStdString();
+    if (needle.isEmpty())
+        m_folded.reset();
+    const bool hideDone = m_hideDone->isChecked();
+    if (needle.isEmpty() && !hideDone)
+        lstProjects->SetRowFilter({});
+    else
+        lstProjects->SetRowFilter([this, hideDone](int row) {
+            return !(hideDone && lstProjects->CellCheck(row, 1) == 1) && matchesFind(row);
+        });
+    showFindCount();
+}
+
+void frmProject::showFindCount()
+{
+    if (m_findBar)
+        m_findBar->setCount(lstProjects->ShownRowCount(), lstProjects->RowCount());
+}
+
+void frmProject::revealRow(int row)
+{
+    if (!lstProjects->IsFiltering())
+        return;
+    lstProjects->RefreshRowFilter();
+    if (!lstProjects->RowShown(row) && !m_findBar->text().isEmpty())
+        m_findBar->clear();
+    if (!lstProjects->RowShown(row) && m_hideDone->isChecked())
+        m_hideDone->setChecked(false);
+}
+
+QString frmProject::filterNote() const
+{
+    const QString needle = findText();
+    QString note = tr("Filtered: %1 of %2 tasks shown").arg(lstProjects->ShownRowCount()).arg(lstProjects->RowCount());
+    if (!needle.isEmpty())
+        note += tr(", containing \"%1\"").arg(needle);
+    if (m_hideDone->isChecked())
+        note += tr(", done tasks hidden");
+    return note;
+}
+
+void frmProject::placeFindBar()
+{
+    if (!m_findBar || !m_findBar->isVisible())
+        return;
+    // The list gives up the room the box takes at its bottom.
+    const int gap = Twips::toPixels(FindBarGapTwips, Twips::perPixel(this));
+    const int height = m_findBar->sizeHint().height();
+    QRect list = lstProjects->geometry();
+    list.setHeight(std::max(0, list.height() - height - gap));
+    lstProjects->setGeometry(list);
+    m_findBar->setGeometry(list.left(), list.bottom() + 1 + gap, list.width(), height);
+}

@@ -1,0 +1,254 @@
+// Find's folding and matching, and the moves of tasks in the document,
+// without any window.
+
+#include "document/FindFolding.h"
+#include "document/FoldedTasks.h"
+#include "document/ProjectDocument.h"
+#include "document/TaskArrangement.h"
+#include "document/TaskTransfer.h"
+
+#include <QTest>
+
+namespace {
+
+const QByteArray Project = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Küche" NextTaskID="20">
+	<Task Description="Café au lait" Details="" Done="0" TaskID="3" />
+	<Task Description="Straße kehren" Details="" Done="1" TaskID="1" />
+	<Task Description="Семена купить" Details="в магазине" Done="0" TaskID="7" />
+	<Task TaskID="12" Farbe="grün" Description="種をまく" Details="" Done="1" />
+	<Task Description="Zaun" Details="ﬁne Farbe" Done="0" TaskID="9" />
+</TaskmereProject>
+)";
+
+using Ids = QList<qint32>;
+using Rows = QList<int>;
+
+Ids idsOf(const ProjectDocument &document)
+{
+    Ids ids;
+    document.VisitTaskRows([&](const TaskRow &task) { ids.append(task.taskId); });
+    return ids;
+}
+
+// The order of `count` rows after the arrangement, as the rows' old numbers.
+Rows applied(const TaskArrangement &arrangement, int count)
+{
+    Rows order;
+    for (int row = 0; row < count; ++row)
+        order.append(row);
+    const Rows before = order;
+    for (std::size_t i = 0; i < arrangement.places.size(); ++i)
+        order[arrangement.places[i]] = before[arrangement.from[i]];
+    return order;
+}
+
+} // namespace
+
+class TestTaskOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void foldIgnoresCaseAndAccents_data();
+    void foldIgnoresCaseAndAccents();
+    void foldedTasksMatchDescriptionsAndNotes_data();
+    void foldedTasksMatchDescriptionsAndNotes();
+    void movesAmongShownRows_data();
+    void movesAmongShownRows();
+    void arrangingKeepsTheTreeAndTheIds();
+    void pastedLinesBecomeTasks_data();
+    void pastedLinesBecomeTasks();
+    void copiedTasksComeBackExactly();
+};
+
+void TestTaskOrder::foldIgnoresCaseAndAccents_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("accents") << "Café Crème" << "cafe creme";
+    QTest::newRow("sharp s") << "Straße" << "strasse";
+    QTest::newRow("capital sharp s") << "STRAẞE" << "strasse";
+    QTest::newRow("ligature") << "ﬁne" << "fine";
+    QTest::newRow("cyrillic") << "СЕМЕНА Ёлка" << "семена елка";
+    QTest::newRow("greek") << "ΆΝΘΟΣ" << "ανθοσ";
+    QTest::newRow("japanese unchanged") << "種をまく" << "種をまく";
+    QTest::newRow("plain") << "Plain ASCII 42" << "plain ascii 42";
+}
+
+void TestTaskOrder::foldIgnoresCaseAndAccents()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(FindFolding::fold(text), folded);
+    std::string utf8;
+    FindFolding::appendFolded(utf8, text.toStdString());
+    QCOMPARE(QString::fromStdString(utf8), folded);
+}
+
+void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<Ids>("found");
+    QTest::newRow("accent") << "CAFE" << Ids{3};
+    QTest::newRow("sharp s") << "strasse" << Ids{1};
+    QTest::newRow("notes") << "МАГАЗИН" << Ids{7};
+    QTest::newRow("ligature in notes") << "fine" << Ids{9};
+    QTest::newRow("not across description and notes") << "zaunfine" << Ids{};
+    QTest::newRow("japanese") << "をま" << Ids{12};
+    QTest::newRow("latin a, not cyrillic а") << "a" << Ids{3, 1, 9};
+}
+
+void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
+{
+    QFETCH(QString, needle);
+    QFETCH(Ids, found);
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Project));
+    const FoldedTasks folded(document);
+    QCOMPARE(folded.Count(), std::size_t(5));
+    const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
+    Ids matches;
+    const Ids ids = idsOf(document);
+    for (qsizetype place = 0; place < ids.size(); ++place) {
+        if (folded.Contains(std::size_t(place), ids[place], foldedNeedle))
+            matches.append(ids[place]);
+    }
+    QCOMPARE(matches, found);
+    // A place that holds another task than when folded counts as a match.
+    QVERIFY(folded.Contains(0, 12345, "nowhere"));
+    QVERIFY(folded.Contains(99, ids[0], "nowhere"));
+}
+
+void TestTaskOrder::movesAmongShownRows_data()
+{
+    QTest::addColumn<Rows>("shown");
+    QTest::addColumn<Rows>("chosen");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<Rows>("order");
+    const Rows all{0, 1, 2, 3, 4, 5};
+    QTest::newRow("up at the top") << all << Rows{0, 1} << "up" << all;
+    QTest::newRow("up, block and single") << all << Rows{1, 2, 4} << "up" << Rows{1, 2, 0, 4, 3, 5};
+    QTest::newRow("down at the bottom") << all << Rows{5} << "down" << all;
+    QTest::newRow("down, two apart") << all << Rows{0, 3} << "down" << Rows{1, 0, 2, 4, 3, 5};
+    QTest::newRow("top") << all << Rows{2, 5} << "top" << Rows{2, 5, 0, 1, 3, 4};
+    QTest::newRow("bottom") << all << Rows{0, 3} << "bottom" << Rows{1, 2, 4, 5, 0, 3};
+    QTest::newRow("drop in the middle") << all << Rows{0, 5} << "before 3" << Rows{1, 2, 0, 5, 3, 4};
+    // Hidden rows 1 and 4 keep their places.
+    const Rows someShown{0, 2, 3, 5};
+    QTest::newRow("up past a hidden row") << someShown << Rows{3} << "up" << Rows{0, 1, 3, 2, 4, 5};
+    QTest::newRow("top, hidden rows stay") << someShown << Rows{5} << "top" << Rows{5, 1, 0, 2, 4, 3};
+    QTest::newRow("nothing chosen") << all << Rows{} << "top" << all;
+}
+
+void TestTaskOrder::movesAmongShownRows()
+{
+    QFETCH(Rows, shown);
+    QFETCH(Rows, chosen);
+    QFETCH(QString, move);
+    QFETCH(Rows, order);
+    const std::vector<int> shownRows(shown.begin(), shown.end());
+    const std::vector<int> chosenRows(chosen.begin(), chosen.end());
+    TaskArrangement arrangement;
+    if (move == QLatin1String("up"))
+        arrangement = TaskMoves::up(shownRows, chosenRows);
+    else if (move == QLatin1String("down"))
+        arrangement = TaskMoves::down(shownRows, chosenRows);
+    else if (move == QLatin1String("top"))
+        arrangement = TaskMoves::before(shownRows, chosenRows, 0);
+    else if (move == QLatin1String("bottom"))
+        arrangement = TaskMoves::before(shownRows, chosenRows, int(shownRows.size()));
+    else
+        arrangement = TaskMoves::before(shownRows, chosenRows, move.section(QLatin1Char(' '), 1).toInt());
+    QCOMPARE(applied(arrangement, 6), order);
+    QVERIFY(std::is_sorted(arrangement.places.begin(), arrangement.places.end()));
+    // Taken back, every row is where it was; the chosen rows are found anew.
+    Rows back = applied(arrangement, 6);
+    const Rows moved = back;
+    const TaskArrangement inverse = arrangement.inverse();
+    for (std::size_t i = 0; i < inverse.places.size(); ++i)
+        back[inverse.places[i]] = moved[inverse.from[i]];
+    QCOMPARE(back, (Rows{0, 1, 2, 3, 4, 5}));
+    Rows chosenAfter;
+    for (const int row : arrangement.placesAfter(chosenRows))
+        chosenAfter.append(order[row]);
+    std::sort(chosenAfter.begin(), chosenAfter.end());
+    QCOMPARE(chosenAfter, chosen);
+}
+
+void TestTaskOrder::arrangingKeepsTheTreeAndTheIds()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Project));
+    const QByteArray original = document.ToBytes();
+    const std::vector<int> all{0, 1, 2, 3, 4};
+    const TaskArrangement toTop = TaskMoves::before(all, std::vector<int>{3, 4}, 0);
+    document.ArrangeTasks(toTop);
+    QCOMPARE(idsOf(document), (Ids{12, 9, 3, 1, 7}));
+    QCOMPARE(document.TaskIndexProblem(), QString());
+    // Found by id although the ids no longer ascend.
+    QCOMPARE(document.ReadTask(7)->description, QStringLiteral("Семена купить"));
+    const QByteArray moved = document.ToBytes();
+    QVERIFY(moved.indexOf("TaskID=\"12\" Farbe=\"grün\"") < moved.indexOf("TaskID=\"3\""));
+    document.ArrangeTasks(toTop.inverse());
+    QCOMPARE(document.ToBytes(), original);
+    QCOMPARE(document.TaskIndexProblem(), QString());
+    // A place outside the tasks changes nothing.
+    document.ArrangeTasks({{0, 9}, {9, 0}});
+    QCOMPARE(document.ToBytes(), original);
+}
+
+using Contents = QList<QStringList>;
+
+void TestTaskOrder::pastedLinesBecomeTasks_data()
+{
+    QTest::addColumn<QString>("text");
+    // Per task: description, notes, done.
+    QTest::addColumn<Contents>("tasks");
+    const QString longLine = QStringLiteral("Ein sehr langer Satz über das Umgraben der Beete im Frühling");
+    QTest::newRow("plain lines") << "Äpfel\r\n\r\nBirnen\n" << Contents{{"Äpfel", "", "0"}, {"Birnen", "", "0"}};
+    QTest::newRow("checklist with notes")
+        << "- [ ] Buy seeds\n- [x] Dig beds\n  deep\n    deeper\n* [X] Семена\n"
+        << Contents{{"Buy seeds", "", "0"}, {"Dig beds", "deep\r\n  deeper", "1"}, {"Семена", "", "1"}};
+    QTest::newRow("numbered and bullets") << "1. 種\n2) Zaun\n+ Tor" << Contents{{"種", "", "0"}, {"Zaun", "", "0"}, {"Tor", "", "0"}};
+    QTest::newRow("indented first line is a task") << "   allein\n" << Contents{{"allein", "", "0"}};
+    QTest::newRow("long line keeps its whole text")
+        << longLine + QStringLiteral("\n\tNotiz")
+        << Contents{{longLine.left(50).trimmed(), longLine + QStringLiteral("\r\nNotiz"), "0"}};
+    QTest::newRow("only blank lines") << " \n\t\n" << Contents{};
+}
+
+void TestTaskOrder::pastedLinesBecomeTasks()
+{
+    QFETCH(QString, text);
+    QFETCH(Contents, tasks);
+    Contents parsed;
+    for (const TaskContent &task : TaskTransfer::parseLines(text))
+        parsed.append({task.description, task.details, QString::number(task.done)});
+    QCOMPARE(parsed, tasks);
+}
+
+void TestTaskOrder::copiedTasksComeBackExactly()
+{
+    const std::vector<TaskContent> tasks{
+        {QStringLiteral("Buy seeds"), QString(), 0},
+        {QStringLiteral("Dig \"beds\" & <rows>"), QStringLiteral("Leiter\r\nKörbe\r\n\r\n  eingerückt"), 1},
+        {QStringLiteral("漢字のメモ 🍂"), QStringLiteral("\t"), 0},
+    };
+    QCOMPARE(TaskTransfer::checklist(tasks),
+             QStringLiteral("- [ ] Buy seeds\n- [x] Dig \"beds\" & <rows>\n  Leiter\n  Körbe\n  \n    eingerückt\n"
+                            "- [ ] 漢字のメモ 🍂\n  \t\n"));
+    const std::optional<std::vector<TaskContent>> back = TaskTransfer::unpack(TaskTransfer::pack(tasks));
+    QVERIFY(back);
+    QCOMPARE(back->size(), tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        QCOMPARE(back->at(i).description, tasks[i].description);
+        QCOMPARE(back->at(i).details, tasks[i].details);
+        QCOMPARE(back->at(i).done, tasks[i].done);
+    }
+    QVERIFY(!TaskTransfer::unpack("<Other/>"));
+    QVERIFY(!TaskTransfer::unpack("not xml <"));
+}
+
+QTEST_GUILESS_MAIN(TestTaskOrder)
+#include "tst_taskorder.moc"
