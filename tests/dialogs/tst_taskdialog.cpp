@@ -204,8 +204,7 @@ private slots:
     void limitsCutTypingAndPasting();
     void pastedDescriptionIsCutAtWholeCharacters_data();
     void pastedDescriptionIsCutAtWholeCharacters();
-    void controlCharactersAreStripped_data();
-    void controlCharactersAreStripped();
+    void pastedControlCharactersAreStripped();
     void tabMovesThroughTheFieldsOnly();
     void descriptionReachedByKeysIsSelected();
     void fullCounterIsRefused_data();
@@ -807,32 +806,19 @@ void TestTaskDialog::pastedDescriptionIsCutAtWholeCharacters()
     QCOMPARE(project->lstProjects->CellText(10, 2), kept);
 }
 
-void TestTaskDialog::controlCharactersAreStripped_data()
+// Files holding control characters are refused on load, so pasting is the
+// only way they could reach a task.
+void TestTaskDialog::pastedControlCharactersAreStripped()
 {
-    QTest::addColumn<bool>("pasted"); // else loaded from a file edited by hand
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("details");
     const QString nul(QChar(0));
-    QTest::newRow("pasted") << true << QStringLiteral("Sow\x01 beans\x1b") << "a\tb\x07\r\n" + nul + "c\x1f";
-    QTest::newRow("loaded") << false << QStringLiteral("Sow\x01 beans\x1b") << QStringLiteral("a\tb\x07\r\nc\x1f");
-}
-
-void TestTaskDialog::controlCharactersAreStripped()
-{
-    QFETCH(bool, pasted);
-    QFETCH(QString, description);
-    QFETCH(QString, details);
-
-    const auto project = openFile(projectWithTask(pasted ? QString() : description, pasted ? QString() : details));
+    const auto project = openFile(projectWithTask(QString(), QString()));
     QVERIFY(project);
     frmTask dialog(*project);
     prepareEdit(*project, dialog, 0);
     const TaskFields fields(dialog);
     QVERIFY(openDialog(dialog, fields));
-    if (pasted) {
-        pasteInto(fields.description, description);
-        pasteInto(fields.details, details);
-    }
+    pasteInto(fields.description, QStringLiteral("Sow\x01 beans\x1b"));
+    pasteInto(fields.details, "a\tb\x07\r\n" + nul + "c\x1f");
     // Only a changed task is written anew.
     QTest::mouseClick(fields.complete, Qt::LeftButton);
     QTest::mouseClick(fields.save, Qt::LeftButton);

@@ -519,7 +519,8 @@ void TestListCommands::copyAndPasteKeepEveryValue()
     QCOMPARE(allIds(kitchen), (Ids{3, 1, 7, 12, 9, 15}));
     press(garden, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(allIds(garden), (Ids{1, 2}));
-    QCOMPARE(garden->XMLProject->ToBytes(), Other);
+    // Ids once given out are never given again, even after Undo.
+    QCOMPARE(garden->XMLProject->ToBytes(), QByteArray(Other).replace("NextTaskID=\"3\"", "NextTaskID=\"5\""));
 }
 
 void TestListCommands::pasteText_data()
@@ -580,7 +581,8 @@ void TestListCommands::pasteTenThousandLinesIsOneStep()
     QCOMPARE(window->XMLProject->TaskIndexProblem(), QString());
     press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(allIds(window), (Ids{3, 1, 7, 12, 9, 15}));
-    QCOMPARE(window->XMLProject->NextTaskID().value_or(0), 20);
+    // The pasted tasks' ids stay given out.
+    QCOMPARE(window->XMLProject->NextTaskID().value_or(0), 10020);
 }
 
 void TestListCommands::dropMovesTheChosenRows()
