@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyle>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,10 @@ bool Main()
         Prompts::tell(nullptr, QStringLiteral("No Projects Folder"), projects.problem, QMessageBox::Critical);
         return false;
     }
-    (new frmProjects)->show();
+    auto *welcome = new frmProjects;
+    welcome->show();
+    // Asked once the welcome window is up, so the question has a window to stand over.
+    QTimer::singleShot(0, welcome, &frmProjects::OfferRecoveredProjects);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
 #include "ui/project/ProjectLayout.h"
+#include "ui/project/ProjectRecovery.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,7 +34,7 @@ QFrame *plainPanel(QWidget *parent)
 
 frmProject::frmProject(QWidget *parent)
     : QMainWindow(parent), lstProjects(new ListControl(ListControl::Kind::Tasks, QString(), this)),
-      m_history(new QUndoStack(this))
+      m_history(new QUndoStack(this)), m_recovery(new ProjectRecovery(*this, *m_history))
 {
     setWindowTitle(QStringLiteral("Taskmere - Project Name"));
     applyProgramLook(*this);
@@ -141,7 +142,8 @@ bool frmProject::LoadProject()
             lstProjects->AddRow(QUtf8StringView(task.description), task.done ? 1 : 0, task.taskId);
         };
         const auto makeRoom = [&](std::size_t count) { lstProjects->ReserveRows(count); };
-        loaded = document->LoadFromFile(ProjectFileName, {makeRoom, addRow});
+        // Unsaved changes a crash left come back instead, if the user wants them.
+        loaded = m_recovery->load(*document, ProjectFileName, {makeRoom, addRow});
         if (!loaded) {
             // Back to mirroring the project that stays open, if any.
             lstProjects->Clear();
@@ -160,6 +162,8 @@ bool frmProject::LoadProject()
     setCaption(false);
     m_projectDirty = false;
     rememberDiskState();
+    if (m_recovery->loaded(m_stamp))
+        MakeDirty();
     return true;
 }
 
@@ -270,6 +274,7 @@ void frmProject::closeEvent(QCloseEvent *event)
         return;
     }
     m_projectLoaded = false;
+    m_recovery->dropChanges();
     startNewHistory();
     event->accept();
 }

@@ -6,6 +6,7 @@
 #include "shell/AppPaths.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmAbout.h"
+#include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
 #include <QDesktopServices>
@@ -39,6 +40,7 @@ bool frmProject::PromptToSave()
         return SaveProject();
     case QMessageBox::No:
         m_projectDirty = false;
+        m_recovery->dropChanges();
         return true;
     default:
         return false;
@@ -58,6 +60,7 @@ bool frmProject::SaveProject()
     setCaption(false);
     m_history->setClean();
     rememberDiskState();
+    m_recovery->matchesFile(m_stamp);
     return true;
 }
 
