@@ -121,7 +121,7 @@ frmProject *TestRecovery::open(const QString &path)
 
 void TestRecovery::crash(frmProject *window)
 {
-    window->Recovery().writer().waitUntilWritten();
+    window->Recovery().waitUntilWritten();
     delete window;
 }
 
@@ -143,9 +143,9 @@ void TestRecovery::unwritableFolderIsToldOncePerSession()
         frmProject *window = open(path);
         QVERIFY(window);
         tick(window, 0);
-        window->Recovery().writer().waitUntilWritten();
+        window->Recovery().waitUntilWritten();
         tick(window, 1);
-        window->Recovery().writer().waitUntilWritten();
+        window->Recovery().waitUntilWritten();
         QTRY_COMPARE(answerer.titles().size(), 1);
         // The program works on: the changes are there, unsaved, and save as ever.
         QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
@@ -163,7 +163,7 @@ void TestRecovery::recordIsPrivateAndNeverTouchesTheProject()
     QVERIFY(window);
     QVERIFY(recordFiles().isEmpty());
     tick(window, 2);
-    window->Recovery().writer().waitUntilWritten();
+    window->Recovery().waitUntilWritten();
     QCOMPARE(recordFiles().size(), 2);
     QCOMPARE(QFile::permissions(RecoveryFolder()) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     QCOMPARE(QFile::permissions(QFileInfo(RecoveryFolder()).absolutePath()) & 0x0777,
@@ -190,24 +190,24 @@ void TestRecovery::recordGoesWhenNothingUnsavedIsLeft()
     QVERIFY(window);
     tick(window, 0);
     tick(window, 3);
-    window->Recovery().writer().waitUntilWritten();
+    window->Recovery().waitUntilWritten();
     QCOMPARE(recordFiles().size(), 2);
     if (how.startsWith(QLatin1String("save"))) {
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-        window->Recovery().writer().waitUntilWritten();
+        window->Recovery().waitUntilWritten();
         QCOMPARE(recordFiles(), QStringList());
     }
     if (how.endsWith(QLatin1String("undo"))) {
         tick(window, 1);
-        window->Recovery().writer().waitUntilWritten();
+        window->Recovery().waitUntilWritten();
         QCOMPARE(recordFiles().size(), 2);
         const int clean = historyOf(window)->cleanIndex();
         historyOf(window)->setIndex(clean);
-        window->Recovery().writer().waitUntilWritten();
+        window->Recovery().waitUntilWritten();
         QCOMPARE(recordFiles(), QStringList());
         // A change after that starts a record again.
         tick(window, 2);
-        window->Recovery().writer().waitUntilWritten();
+        window->Recovery().waitUntilWritten();
         QCOMPARE(recordFiles().size(), 2);
         historyOf(window)->setIndex(clean);
     }
@@ -274,7 +274,7 @@ void TestRecovery::crashedChangesComeBackUnsaved()
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(TestSupport::readFile(m_obstgarten), expectedAgain);
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgärten 果樹園.tlx"));
-    window->Recovery().writer().waitUntilWritten();
+    window->Recovery().waitUntilWritten();
     QCOMPARE(UnclaimedRecords().size(), 1);
 
     dacha = open(m_dacha);
@@ -439,8 +439,8 @@ void TestRecovery::twoProgramsKeepARecordEach()
     QVERIFY(first && second);
     tick(first, 0);
     tick(second, 1);
-    first->Recovery().writer().waitUntilWritten();
-    second->Recovery().writer().waitUntilWritten();
+    first->Recovery().waitUntilWritten();
+    second->Recovery().waitUntilWritten();
     QCOMPARE(recordFiles().size(), 4);
     // A record in use is not offered: its program still has it.
     QCOMPARE(UnclaimedRecords().size(), 0);

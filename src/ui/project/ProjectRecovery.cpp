@@ -33,9 +33,16 @@ ProjectRecovery::ProjectRecovery(frmProject &project, QUndoStack &history)
     connect(&m_history, &QUndoStack::indexChanged, this, &ProjectRecovery::followHistory);
     connect(m_writer, &RecoveryWriter::failed, this, &ProjectRecovery::tellFailure);
     connect(m_writer, &RecoveryWriter::fileChangedBeforeSnapshot, this, [this] {
-        if (m_recording)
-            snapshotDocument();
+        if (m_recording) {
+            m_waiting = Waiting::Snapshot;
+            m_handOver.start();
+        }
     });
+    // Changes go to the writer once the event that made them is over: the
+    // changes of one event go together, and the window never waits.
+    m_handOver.setSingleShot(true);
+    m_handOver.setInterval(0);
+    connect(&m_handOver, &QTimer::timeout, this, &ProjectRecovery::handOver);
     // The test hook: a line on standard error each time changes reach the disk.
     if (qEnvironmentVariableIsSet("TASKMERE_REPORT_RECOVERY")) {
         connect(m_writer, &RecoveryWriter::flushed, this, [](qint64 changes) {
@@ -114,6 +121,9 @@ void ProjectRecovery::dropChanges()
 
 void ProjectRecovery::removeRecord()
 {
+    m_handOver.stop();
+    m_waiting = Waiting::Nothing;
+    m_waitingChange = RecordedChange();
     if (m_recording)
         m_writer->discard();
     m_recording = false;
@@ -162,33 +172,56 @@ void ProjectRecovery::followHistory(int index)
     }
     if (m_stopped)
         return;
+    // Copied now: the history may drop the commands before the hand-over.
     std::optional<RecordedChange> change = changeBetween(from, index);
     if (!change) {
-        snapshotDocument();
-    } else if (m_recording) {
-        m_writer->record(std::move(*change));
-    } else if (m_matchesFile) {
-        m_writer->startFromFile(m_path, m_stamp, std::move(*change));
-        m_recording = true;
-        m_matchesFile = false;
-    } else {
-        snapshotDocument();
+        m_waiting = Waiting::Snapshot;
+    } else if (m_waiting != Waiting::Snapshot) {
+        if (!m_recording)
+            m_waiting = m_matchesFile ? Waiting::FromFile : Waiting::Snapshot;
+        else if (m_waiting == Waiting::Nothing)
+            m_waiting = Waiting::Changes;
+        for (RecordedChange::Step &step : change->steps)
+            m_waitingChange.steps.push_back(std::move(step));
     }
-}
-
-void ProjectRecovery::snapshotDocument()
-{
-    // Serialising on this thread is slow for a large project; it happens only
-    // when no change of the record can describe what the document holds.
-    m_writer->startFromDocument(m_path, m_stamp, m_project.XMLProject->ToBytes());
     m_recording = true;
     m_matchesFile = false;
+    m_handOver.start();
+}
+
+void ProjectRecovery::waitUntilWritten()
+{
+    handOver();
+    m_writer->waitUntilWritten();
+}
+
+void ProjectRecovery::handOver()
+{
+    switch (m_waiting) {
+    case Waiting::Nothing:
+        return;
+    case Waiting::Changes:
+        m_writer->record(std::move(m_waitingChange));
+        break;
+    case Waiting::FromFile:
+        m_writer->startFromFile(m_path, m_stamp, std::move(m_waitingChange));
+        break;
+    case Waiting::Snapshot:
+        // Serialising on this thread is slow for a large project; it happens
+        // only when no change of the record can describe the document.
+        m_writer->startFromDocument(m_path, m_stamp, m_project.XMLProject->ToBytes());
+        break;
+    }
+    m_waiting = Waiting::Nothing;
+    m_waitingChange = RecordedChange();
 }
 
 void ProjectRecovery::tellFailure(const QString &message)
 {
     m_recording = false;
     m_stopped = true;
+    m_waiting = Waiting::Nothing;
+    m_waitingChange = RecordedChange();
     if (failureTold)
         return;
     failureTold = true;

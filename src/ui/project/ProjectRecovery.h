@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QTimer>
 #include <optional>
 
 class frmProject;
@@ -41,13 +42,14 @@ public:
     // accepted it at start-up.
     void acceptOnLoad(const RecoveryRecord &record);
 
-    RecoveryWriter &writer() { return *m_writer; }
+    // Hands what waits to the writer and waits until it is on disk.
+    void waitUntilWritten();
 
 private:
     void followHistory(int index);
     std::optional<RecordedChange> changeBetween(int from, int to) const;
     void removeRecord();
-    void snapshotDocument();
+    void handOver();
     void tellFailure(const QString &message);
 
     frmProject &m_project;
@@ -61,6 +63,11 @@ private:
     bool m_recording = false;
     // After a failure, until the next load or save.
     bool m_stopped = false;
+    // What waits for the hand-over to the writer.
+    enum class Waiting { Nothing, Changes, FromFile, Snapshot };
+    Waiting m_waiting = Waiting::Nothing;
+    RecordedChange m_waitingChange;
+    QTimer m_handOver;
     std::optional<RecoveryRecord> m_accepted;
     // What the last load recovered.
     std::optional<RecoveryRecord> m_recovered;
