@@ -5,6 +5,7 @@
 // every target holds, 1 when one fails, 2 when a step could not be measured.
 #include "BenchSuite.h"
 #include "MemoryProbe.h"
+#include "RecoveryMeasures.h"
 #include "Report.h"
 
 #include <QApplication>
@@ -39,11 +40,15 @@ int main(int argc, char *argv[])
         return RunMemoryProbe(arguments.at(2), arguments.at(3));
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--huge-values"))
         return PrintHugeValueReport(RunHugeValueBench()) ? 0 : 1;
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--recovery"))
+        return RecoveryMeasures::Run(100000) ? 0 : 1;
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: taskmere-bench\n"
                              "       taskmere-bench --huge-values   (only the task dialog over huge values)\n"
+                             "       taskmere-bench --recovery   (only the recovery record, at 100,000 tasks)\n"
                              "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
         return 2;
     }
-    return PrintReport(RunBenchSuite({1000, 10000, 100000})) ? 0 : 1;
+    const bool held = PrintReport(RunBenchSuite({1000, 10000, 100000}));
+    return RecoveryMeasures::Run(100000) && held ? 0 : 1;
 }
