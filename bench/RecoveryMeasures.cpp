@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <cstdio>
+#include <ctime>
 
 namespace RecoveryMeasures {
 
@@ -49,19 +50,38 @@ QUndoStack &historyOf(frmProject &window)
     return *window.findChild<QUndoStack *>();
 }
 
+// Neither the window's record nor the benchmark's own outlives a measure:
+// a record left behind would be offered when the project is next opened.
+void dropRecords(frmProject &window, RecoveryWriter &writer)
+{
+    window.Recovery().dropChanges();
+    window.Recovery().waitUntilWritten();
+    writer.discard();
+    writer.waitUntilWritten();
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
 // What the window's thread does for the record after a change: copy the
-// change off the history's last step and hand it to the writer.
+// change off the history's step and hand it to the writer. Counted in the
+// thread's own processor time: on a machine shared with other work, the
+// wall-clock of a few milliseconds mostly measures the other work.
 double recordMs(RecoveryWriter &writer, frmProject &window, int step, bool forward)
 {
     const auto *change = dynamic_cast<const TaskChange *>(historyOf(window).command(step));
     if (!change)
         FailBench(QStringLiteral("the history holds no task change"));
-    return Timing::timeMs([&] {
-        std::optional<RecordedChange> recorded = change->recorded(forward);
-        if (!recorded)
-            FailBench(QStringLiteral("a task change cannot be recorded"));
-        writer.record(std::move(*recorded));
-    });
+    const double start = threadCpuMs();
+    std::optional<RecordedChange> recorded = change->recorded(forward);
+    if (!recorded)
+        FailBench(QStringLiteral("a task change cannot be recorded"));
+    writer.record(std::move(*recorded));
+    return threadCpuMs() - start;
 }
 
 void tickRow(LoadedWindow &loaded, int row)
@@ -94,7 +114,7 @@ void measureTicks(Figures &figures, const QString &path)
     }
     figures.tickRecord = Timing::median(record);
     figures.tickOnDisk = Timing::median(onDisk);
-    QCoreApplication::processEvents();
+    dropRecords(window, writer);
 }
 
 void measureRemoval(Figures &figures, const QString &path)
@@ -119,11 +139,13 @@ void measureRemoval(Figures &figures, const QString &path)
         }
         if (loaded.rowCount() != model.rowCount() || historyOf(window).count() != 2)
             FailBench(QStringLiteral("the removal of half the tasks did not happen"));
+        // Timed with the writer idle: it works on the other processor.
+        writer.waitUntilWritten();
         remove.push_back(recordMs(writer, window, 1, true));
         historyOf(window).undo();
-        undo.push_back(recordMs(writer, window, 1, false));
         writer.waitUntilWritten();
-        QCoreApplication::processEvents();
+        undo.push_back(recordMs(writer, window, 1, false));
+        dropRecords(window, writer);
     }
     figures.removeRecord = Timing::median(remove);
     figures.undoRemoveRecord = Timing::median(undo);
@@ -218,11 +240,11 @@ bool Run(int tasks)
 
     std::printf("\n| recovery record, %d tasks (median) | ms |\n|---|---:|\n", tasks);
     std::printf("| open: LoadProject | %.3f |\n", figures.open);
-    std::printf("| record a tick: change copied and handed to the writer (window's thread) | %.4f |\n", figures.tickRecord);
+    std::printf("| record a tick: change copied and handed to the writer (window's thread, processor time) | %.4f |\n", figures.tickRecord);
     std::printf("| a tick from hand-over to synced on disk (writer's thread) | %.3f |\n", figures.tickOnDisk);
     std::printf("| the first change of a record on disk: file copied as snapshot, change synced | %.3f |\n", figures.firstChangeOnDisk);
-    std::printf("| record a removal of %d tasks (window's thread) | %.3f |\n", tasks / 2, figures.removeRecord);
-    std::printf("| record the undo of that removal (window's thread) | %.3f |\n", figures.undoRemoveRecord);
+    std::printf("| record a removal of %d tasks (window's thread, processor time) | %.3f |\n", tasks / 2, figures.removeRecord);
+    std::printf("| record the undo of that removal (window's thread, processor time) | %.3f |\n", figures.undoRemoveRecord);
     std::printf("| recover %d recorded changes: LoadProject | %.3f |\n\n", RecordedChanges, figures.recover);
     bool holds = target("record one tick <= 1% of open", figures.tickRecord, figures.open / 100, "ms");
     holds &= target("record a removal of half the tasks <= 0.1x open", figures.removeRecord, figures.open / 10, "ms");

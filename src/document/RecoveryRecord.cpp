@@ -2,6 +2,7 @@
 
 #include "document/FileProblem.h"
 #include "document/ProjectDocument.h"
+#include "document/SideBySide.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -269,10 +270,16 @@ RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &docum
     if (!parsed.problem.isEmpty())
         return damaged(parsed.problem);
     const QByteArrayView content = QByteArrayView(bytes).sliced(parsed.documentStart);
+    // The check of a large snapshot takes about as long as loading it, so
+    // the two go side by side; a snapshot that fails its check is dropped.
+    Result loaded = Result::success();
+    QByteArray snapshotCheck;
+    RunSideBySide([&] { loaded = document.LoadFromBytes(content); },
+                  [&] { snapshotCheck = snapshotDigest(parsed.headerLine, content); }, content.size() >= SideBySideFromBytes);
     if (content.size() != parsed.header.value(QStringLiteral("length")).toString().toLongLong()
-        || snapshotDigest(parsed.headerLine, content) != parsed.digest)
+        || snapshotCheck != parsed.digest)
         return damaged(QStringLiteral("its saved project is incomplete or changed"));
-    if (Result loaded = document.LoadFromBytes(content); !loaded)
+    if (!loaded)
         return damaged(loaded.message());
 
     QFile journal(record.journalPath);
