@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 \
-libgl-dev libpugixml-dev libbenchmark-dev poppler-utils cups printer-driver-cups-pdf xvfb xauth xdotool openbox \
+libgl-dev libpugixml-dev zlib1g-dev libbenchmark-dev poppler-utils cups printer-driver-cups-pdf xvfb xauth xdotool openbox \
 x11-utils desktop-file-utils clang libclang-rt-14-dev fonts-dejavu-core \
 qt6-qpa-plugins util-linux python3 x11-apps dpkg-dev lintian appstream passwd \
 dbus-daemon at-spi2-core python3-pyatspi"

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -25,7 +26,7 @@ namespace {
 const QByteArray SnapshotMagic = "Taskmere recovery snapshot 1\n";
 const QByteArray JournalMagic = "Taskmere recovery journal 1 ";
 constexpr qint64 MaxHeaderBytes = 64 * 1024;
-constexpr int DigestBytes = 32;
+constexpr int DigestBytes = 4;
 constexpr int EntryHeadBytes = 4 + DigestBytes;
 
 const QString SnapshotSuffix = QStringLiteral(".snapshot");
@@ -35,9 +36,19 @@ const QString LockSuffix = QStringLiteral(".lock");
 constexpr QFile::Permissions UserOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions UserOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 
+// CRC-32, as zip and PNG check their content: it finds any burst of damage
+// up to 32 bits and all but one in four billion others, and is quick enough
+// to check a large snapshot in a fraction of its load.
+quint32 crcOf(QByteArrayView bytes, quint32 crc = 0)
+{
+    return quint32(::crc32_z(crc, reinterpret_cast<const Bytef *>(bytes.data()), std::size_t(bytes.size())));
+}
+
 QByteArray digestOf(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QByteArray digest(DigestBytes, '\0');
+    qToLittleEndian<quint32>(crcOf(bytes), digest.data());
+    return digest;
 }
 
 QJsonObject stampToJson(const FileStamp &stamp)
@@ -105,10 +116,7 @@ ParsedSnapshot parseHeader(QByteArrayView start)
 
 QByteArray snapshotDigest(QByteArrayView headerLine, QByteArrayView document)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(headerLine);
-    hash.addData(document);
-    return hash.result().toHex();
+    return QByteArray::number(crcOf(document, crcOf(headerLine)), 16).rightJustified(8, '0');
 }
 
 QByteArray readStart(const QString &path, QString &problem)

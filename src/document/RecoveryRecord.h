@@ -17,10 +17,10 @@ class QFile;
 // after a hash of the project file's real path (links followed) and a slot,
 // so two programs with the same project open keep a record each:
 //   NAME.snapshot  the whole project at some moment after a header that
-//                  names it, both checked by a length and a SHA-256, and
+//                  names it, both checked by a length and a CRC-32, and
 //                  written whole or not at all;
 //   NAME.journal   the changes made since, appended one by one, each with
-//                  its length and SHA-256, and tied to its snapshot by the
+//                  its length and CRC-32, and tied to its snapshot by the
 //                  snapshot's id.
 // A program holds NAME.lock while it keeps the record; a record whose lock
 // nobody holds outlived its program and is offered back.
