@@ -10,7 +10,6 @@
 #include <QString>
 
 class ProjectDocument;
-class QFile;
 
 // The recovery record of one open project's unsaved changes, kept in the
 // user's state folder while the changes are unsaved. It is two files named
