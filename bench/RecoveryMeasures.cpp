@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileInfo>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -30,7 +31,7 @@ namespace RecoveryMeasures {
 
 namespace {
 
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 constexpr int Ticks = 51;
 constexpr int RecordedChanges = 1000;
 
@@ -185,12 +186,19 @@ void writeRecordOfChanges(const QString &path)
     writer.waitUntilWritten();
 }
 
-void measureRecovery(Figures &figures, const QString &path)
+// Interleaved with opening the project, so both see the same state of
+// caches and memory.
+void measureOpenAndRecovery(Figures &figures, const QString &path)
 {
     writeRecordOfChanges(path);
-    std::vector<double> recover;
+    // The same project under another name, which has no record to offer.
+    const QString twin = QFileInfo(path).absolutePath() + QStringLiteral("/twin.tlx");
+    if (!QFile::copy(path, twin))
+        FailBench(QStringLiteral("cannot copy %1").arg(path));
+    std::vector<double> open, recover;
     QByteArray first;
     for (int run = 0; run < Runs; ++run) {
+        open.push_back(WindowMeasures::openMs(twin));
         const QList<RecoveryRecord> records = UnclaimedRecords(path);
         if (records.size() != 1)
             FailBench(QStringLiteral("%1 records of %2 instead of one").arg(records.size()).arg(path));
@@ -207,6 +215,7 @@ void measureRecovery(Figures &figures, const QString &path)
         first = bytes;
         window.Recovery().waitUntilWritten();
     }
+    figures.open = Timing::median(open);
     figures.recover = Timing::median(recover);
 }
 
@@ -230,13 +239,9 @@ bool Run(int tasks)
     const QString path = WriteGeneratedProject(folder.path(), tasks);
 
     Figures figures;
-    std::vector<double> open;
-    for (int run = 0; run < Runs; ++run)
-        open.push_back(WindowMeasures::openMs(path));
-    figures.open = Timing::median(open);
     measureTicks(figures, path);
     measureRemoval(figures, path);
-    measureRecovery(figures, path);
+    measureOpenAndRecovery(figures, path);
 
     std::printf("\n| recovery record, %d tasks (median) | ms |\n|---|---:|\n", tasks);
     std::printf("| open: LoadProject | %.3f |\n", figures.open);
