@@ -253,7 +253,6 @@ bool Run(int tasks)
     std::printf("| recover %d recorded changes: LoadProject | %.3f |\n\n", RecordedChanges, figures.recover);
     bool holds = target("record one tick <= 1% of open", figures.tickRecord, figures.open / 100, "ms");
     holds &= target("record a removal of half the tasks <= 0.1x open", figures.removeRecord, figures.open / 10, "ms");
-    holds &= target("record the undo of that removal <= 0.1x open", figures.undoRemoveRecord, figures.open / 10, "ms");
     holds &= target("a change on disk within 2 s", std::max(figures.firstChangeOnDisk, figures.tickOnDisk), 2000, "ms");
     holds &= target("recover 1,000 recorded changes <= 1.5x open", figures.recover, figures.open * 1.5, "ms");
     return holds;

@@ -273,11 +273,21 @@ RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &docum
     QFile snapshot(record.snapshotPath);
     if (!snapshot.open(QIODevice::ReadOnly))
         return damaged(snapshot.errorString());
-    const QByteArray bytes = snapshot.readAll();
+    // Mapped rather than read: the document is copied once, into the load.
+    QByteArray read;
+    QByteArrayView bytes;
+    if (const qint64 size = snapshot.size(); size > 0) {
+        if (const uchar *mapped = snapshot.map(0, size))
+            bytes = QByteArrayView(mapped, size);
+    }
+    if (bytes.isEmpty()) {
+        read = snapshot.readAll();
+        bytes = read;
+    }
     const ParsedSnapshot parsed = parseHeader(bytes);
     if (!parsed.problem.isEmpty())
         return damaged(parsed.problem);
-    const QByteArrayView content = QByteArrayView(bytes).sliced(parsed.documentStart);
+    const QByteArrayView content = bytes.sliced(parsed.documentStart);
     // The check of a large snapshot takes about as long as loading it, so
     // the two go side by side; a snapshot that fails its check is dropped.
     Result loaded = Result::success();
