@@ -6,6 +6,7 @@
 #include "BenchSuite.h"
 #include "ListCommandMeasures.h"
 #include "MemoryProbe.h"
+#include "RecoveryMeasures.h"
 #include "Report.h"
 
 #include <QApplication>
@@ -42,14 +43,18 @@ int main(int argc, char *argv[])
         return PrintHugeValueReport(RunHugeValueBench()) ? 0 : 1;
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--list-commands"))
         return RunListCommandBench() ? 0 : 1;
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--recovery"))
+        return RecoveryMeasures::Run(100000) ? 0 : 1;
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: taskmere-bench\n"
                              "       taskmere-bench --huge-values   (only the task dialog over huge values)\n"
                              "       taskmere-bench --list-commands   (only find, hide done, move and paste)\n"
+                             "       taskmere-bench --recovery   (only the recovery record, at 100,000 tasks)\n"
                              "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
         return 2;
     }
     const bool suiteHolds = PrintReport(RunBenchSuite({1000, 10000, 100000}));
     const bool listCommandsHold = RunListCommandBench();
-    return suiteHolds && listCommandsHold ? 0 : 1;
+    const bool recoveryHolds = RecoveryMeasures::Run(100000);
+    return suiteHolds && listCommandsHold && recoveryHolds ? 0 : 1;
 }

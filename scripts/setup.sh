@@ -9,7 +9,7 @@ set -eu
 # Building the program, and what it needs at run time beyond the libraries'
 # own dependencies: the X platform plugin and a font.
 RUN_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev \
-libpugixml-dev qt6-qpa-plugins fonts-dejavu-core xdg-utils"
+libpugixml-dev zlib1g-dev qt6-qpa-plugins fonts-dejavu-core xdg-utils"
 
 # The print server and PDF tools, the private X server and its tools, the
 # screen reader's bus, clang for the fuzzer and sanitizers, the Debian

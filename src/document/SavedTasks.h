@@ -28,6 +28,7 @@ public:
 
 private:
     friend class ProjectDocument;
+    friend struct RecordedChangeCoding;
     // Per task: its element name, then each attribute's name and value, each
     // ended by a NUL, and one more NUL after the last attribute. XML allows no
     // NUL in a name or value, and no name is empty.
@@ -45,6 +46,7 @@ class SavedRoot final
 {
 private:
     friend class ProjectDocument;
+    friend struct RecordedChangeCoding;
     std::string m_packed; // name and value of each attribute, each ended by a NUL
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "document/RecordedChange.h"
 #include "document/SavedTasks.h"
 #include "document/TaskArrangement.h"
 #include "ui/controls/PlacedRow.h"
 
 #include <QUndoCommand>
+#include <optional>
 #include <vector>
 
 class frmProject;
@@ -17,6 +19,13 @@ class TaskChange : public QUndoCommand
 public:
     void undo() final;
     void redo() final;
+    // The change for the recovery record: forward as made, or taken back.
+    // A change that cannot say is kept by a snapshot of the whole project.
+    virtual std::optional<RecordedChange> recorded(bool forward) const
+    {
+        Q_UNUSED(forward);
+        return std::nullopt;
+    }
 
 protected:
     TaskChange(frmProject &project, const QString &text);
@@ -36,6 +45,8 @@ class RewriteTaskChange final : public TaskChange
 public:
     RewriteTaskChange(frmProject &project, const QString &text, int row, SavedTasks before, SavedTasks after);
 
+    std::optional<RecordedChange> recorded(bool forward) const override;
+
 private:
     void takeBack() override { show(m_before); }
     void makeAgain() override { show(m_after); }
@@ -52,6 +63,8 @@ class AddTaskChange final : public TaskChange
 public:
     AddTaskChange(frmProject &project, SavedRoot rootBefore, SavedRoot rootAfter, SavedTasks task,
                   const QString &text = QObject::tr("Add Task"));
+
+    std::optional<RecordedChange> recorded(bool forward) const override;
 
 private:
     void takeBack() override;
@@ -93,6 +106,8 @@ class RemoveTasksChange final : public TaskChange
 {
 public:
     RemoveTasksChange(frmProject &project, SavedTasks removed);
+
+    std::optional<RecordedChange> recorded(bool forward) const override;
 
 private:
     void takeBack() override;

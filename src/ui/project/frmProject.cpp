@@ -10,6 +10,7 @@
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
 #include "ui/project/ProjectLayout.h"
+#include "ui/project/ProjectRecovery.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,7 +35,7 @@ QFrame *plainPanel(QWidget *parent)
 
 frmProject::frmProject(QWidget *parent)
     : QMainWindow(parent), lstProjects(new ListControl(ListControl::Kind::Tasks, QString(), this)),
-      m_history(new QUndoStack(this))
+      m_history(new QUndoStack(this)), m_recovery(new ProjectRecovery(*this, *m_history))
 {
     setWindowTitle(QStringLiteral("Taskmere - Project Name"));
     applyProgramLook(*this);
@@ -148,7 +149,8 @@ bool frmProject::LoadProject()
             lstProjects->AddRow(QUtf8StringView(task.description), task.done ? 1 : 0, task.taskId);
         };
         const auto makeRoom = [&](std::size_t count) { lstProjects->ReserveRows(count); };
-        loaded = document->LoadFromFile(ProjectFileName, {makeRoom, addRow}, &readStamp);
+        // Unsaved changes a crash left come back instead, if the user wants them.
+        loaded = m_recovery->load(*document, ProjectFileName, {makeRoom, addRow}, &readStamp);
         if (!loaded) {
             // Back to mirroring the project that stays open, if any.
             lstProjects->Clear();
@@ -170,6 +172,8 @@ bool frmProject::LoadProject()
     m_projectDirty = false;
     // Another program's save while the file was read shows at the next Save.
     rememberDiskState(readStamp);
+    if (m_recovery->loaded(m_stamp))
+        MakeDirty();
     return true;
 }
 
@@ -282,6 +286,7 @@ void frmProject::closeEvent(QCloseEvent *event)
         return;
     }
     m_projectLoaded = false;
+    m_recovery->dropChanges();
     startNewHistory();
     event->accept();
 }

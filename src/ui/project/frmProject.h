@@ -15,6 +15,7 @@ class FindBar;
 class ListControl;
 class QMenu;
 class ProgressPanel;
+class ProjectRecovery;
 class QAction;
 class QPushButton;
 class QFrame;
@@ -52,6 +53,8 @@ public:
     bool IsProjectLoaded() const { return m_projectLoaded; }
     bool IsProjectDirty() const { return m_projectDirty; }
     QString ProgressText() const;
+    // Keeps the unsaved changes safe in a recovery record.
+    ProjectRecovery &Recovery() { return *m_recovery; }
 
     QWidget *taskDialogParent() override { return this; }
     Result saveNewTask(const TaskContent &content, qint32 &taskId) override;
@@ -118,6 +121,7 @@ private:
     // Changes to the tasks, to take back and make again; its clean state is
     // the file as last loaded or saved.
     QUndoStack *m_history;
+    ProjectRecovery *m_recovery;
     ProgressPanel *m_progress;
     QFrame *m_line;
     QFrame *m_buttons;

@@ -6,6 +6,7 @@
 #include "ui/controls/Prompts.h"
 #include "ui/controls/UsersGuide.h"
 #include "ui/dialogs/frmAbout.h"
+#include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ bool frmProject::PromptToSave()
         return SaveProject();
     case QMessageBox::No:
         m_projectDirty = false;
+        m_recovery->dropChanges();
         return true;
     default:
         return false;
@@ -43,6 +45,7 @@ bool frmProject::SaveProject()
     setCaption(false);
     m_history->setClean();
     rememberDiskState(StampOf(ProjectFileName));
+    m_recovery->matchesFile(m_stamp);
     return true;
 }
 

@@ -39,8 +39,13 @@ void showFirstWindow(const QStringList &projectFiles)
         if (project->LoadProject())
             first = project.release();
     }
-    if (!first)
-        first = new frmProjects;
+    if (!first) {
+        auto *welcome = new frmProjects;
+        // Records of unsaved changes a crash left are offered once the welcome
+        // window is up, so each question has a window to stand over.
+        QTimer::singleShot(0, welcome, &frmProjects::OfferRecoveredProjects);
+        first = welcome;
+    }
     first->show();
     if (projectFiles.size() > 1) {
         // Over the window, once it is on the screen.

@@ -12,6 +12,7 @@
 #include "ui/controls/Twips.h"
 #include "ui/controls/UsersGuide.h"
 #include "ui/controls/WindowLook.h"
+#include "ui/project/ProjectRecovery.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/NameRefusal.h"
 
@@ -227,11 +228,13 @@ void frmProjects::chooseProject()
         openProject(chosen);
 }
 
-void frmProjects::openProject(const QString &path)
+void frmProjects::openProject(const QString &path, const RecoveryRecord *accepted)
 {
     auto project = std::make_unique<frmProject>();
     project->setAttribute(Qt::WA_DeleteOnClose);
     project->ProjectFileName = path;
+    if (accepted)
+        project->Recovery().acceptOnLoad(*accepted);
     if (!project->LoadProject()) {
         // The project window has told the user why; the file may have gone.
         ListProjects();

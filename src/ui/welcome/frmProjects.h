@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ListControl;
+struct RecoveryRecord;
 class QCheckBox;
 class QLineEdit;
 
@@ -17,12 +18,18 @@ class frmProjects final : public QWidget
 public:
     frmProjects();
 
+    // At start-up: offers back the unsaved changes that a crash or a kill
+    // left of projects no running program has open.
+    void OfferRecoveredProjects();
+
 private:
     void buildControls();
     void ListProjects();
     void openListedProject(int row);
     void createProject();
-    void openProject(const QString &path);
+    // With a record the user accepted, the project opens with its changes.
+    void openProject(const QString &path, const RecoveryRecord *accepted = nullptr);
+    void saveRecoveredAs(const RecoveryRecord &record);
     void tellAboutPassedOverFolder(const QString &passedOver);
     void chooseProject();
 

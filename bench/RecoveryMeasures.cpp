@@ -1,0 +1,261 @@
+#include "RecoveryMeasures.h"
+
+#include "BenchFailure.h"
+#include "GeneratedProject.h"
+#include "LoadedWindow.h"
+#include "Timing.h"
+#include "WindowMeasures.h"
+#include "YesAnswerer.h"
+
+#include "document/ProjectDocument.h"
+#include "document/RecoveryRecord.h"
+#include "document/RecoveryWriter.h"
+#include "ui/controls/ListControl.h"
+#include "ui/project/ProjectRecovery.h"
+#include "ui/project/TaskChanges.h"
+#include "ui/project/frmProject.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileInfo>
+#include <QItemSelection>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <cstdio>
+#include <ctime>
+
+namespace RecoveryMeasures {
+
+namespace {
+
+constexpr int Runs = 7;
+constexpr int Ticks = 51;
+constexpr int RecordedChanges = 1000;
+
+struct Figures
+{
+    double open = 0;
+    double tickRecord = 0;        // the tick's change copied and handed over
+    double firstChangeOnDisk = 0; // a new record: the file copied as its snapshot, the change synced
+    double tickOnDisk = 0;        // a tick handed over until synced
+    double removeRecord = 0;      // removing half the tasks, handed over
+    double undoRemoveRecord = 0;  // taking that removal back, handed over
+    double recover = 0;           // LoadProject of the project with 1,000 recorded changes
+};
+
+QUndoStack &historyOf(frmProject &window)
+{
+    return *window.findChild<QUndoStack *>();
+}
+
+// Neither the window's record nor the benchmark's own outlives a measure:
+// a record left behind would be offered when the project is next opened.
+void dropRecords(frmProject &window, RecoveryWriter &writer)
+{
+    window.Recovery().dropChanges();
+    window.Recovery().waitUntilWritten();
+    writer.discard();
+    writer.waitUntilWritten();
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// What the window's thread does for the record after a change: copy the
+// change off the history's step and hand it to the writer. Counted in the
+// thread's own processor time: on a machine shared with other work, the
+// wall-clock of a few milliseconds mostly measures the other work.
+double recordMs(RecoveryWriter &writer, frmProject &window, int step, bool forward)
+{
+    const auto *change = dynamic_cast<const TaskChange *>(historyOf(window).command(step));
+    if (!change)
+        FailBench(QStringLiteral("the history holds no task change"));
+    const double start = threadCpuMs();
+    std::optional<RecordedChange> recorded = change->recorded(forward);
+    if (!recorded)
+        FailBench(QStringLiteral("a task change cannot be recorded"));
+    writer.record(std::move(*recorded));
+    return threadCpuMs() - start;
+}
+
+void tickRow(LoadedWindow &loaded, int row)
+{
+    QAbstractItemView &view = loaded.view();
+    view.selectionModel()->setCurrentIndex(view.model()->index(row, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&view, &space);
+}
+
+void measureTicks(Figures &figures, const QString &path)
+{
+    LoadedWindow loaded(path);
+    frmProject &window = loaded.window();
+    RecoveryWriter writer;
+    tickRow(loaded, 0);
+    const auto *first = dynamic_cast<const TaskChange *>(historyOf(window).command(0));
+    figures.firstChangeOnDisk = Timing::timeMs([&] {
+        writer.startFromFile(path, StampOf(path), *first->recorded(true));
+        writer.waitUntilWritten();
+    });
+    std::vector<double> record, onDisk;
+    for (int tick = 1; tick <= Ticks; ++tick) {
+        tickRow(loaded, int((qint64(tick) * 7919 + 13) % loaded.rowCount()));
+        const int step = historyOf(window).index() - 1;
+        onDisk.push_back(Timing::timeMs([&] {
+            record.push_back(recordMs(writer, window, step, true));
+            writer.waitUntilWritten();
+        }));
+    }
+    figures.tickRecord = Timing::median(record);
+    figures.tickOnDisk = Timing::median(onDisk);
+    dropRecords(window, writer);
+}
+
+void measureRemoval(Figures &figures, const QString &path)
+{
+    std::vector<double> remove, undo;
+    for (int run = 0; run < Runs; ++run) {
+        LoadedWindow loaded(path);
+        frmProject &window = loaded.window();
+        RecoveryWriter writer;
+        tickRow(loaded, 1);
+        writer.startFromFile(path, StampOf(path), *dynamic_cast<const TaskChange *>(historyOf(window).command(0))->recorded(true));
+        QAbstractItemView &view = loaded.view();
+        const QAbstractItemModel &model = *view.model();
+        QItemSelection selection;
+        for (int row = 0; row < model.rowCount(); row += 2)
+            selection.append(QItemSelectionRange(model.index(row, 0), model.index(row, model.columnCount() - 1)));
+        view.selectionModel()->setCurrentIndex(model.index(0, 1), QItemSelectionModel::NoUpdate);
+        view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        {
+            YesAnswerer yes(YesAnswerer::Mode::AtOnce);
+            ButtonCaptioned(window, QStringLiteral("&Remove Selected Task(s)")).click();
+        }
+        if (loaded.rowCount() != model.rowCount() || historyOf(window).count() != 2)
+            FailBench(QStringLiteral("the removal of half the tasks did not happen"));
+        // Timed with the writer idle: it works on the other processor.
+        writer.waitUntilWritten();
+        remove.push_back(recordMs(writer, window, 1, true));
+        historyOf(window).undo();
+        writer.waitUntilWritten();
+        undo.push_back(recordMs(writer, window, 1, false));
+        dropRecords(window, writer);
+    }
+    figures.removeRecord = Timing::median(remove);
+    figures.undoRemoveRecord = Timing::median(undo);
+}
+
+// A record of 1,000 changes as a day's work makes them: mostly ticks, then
+// edits and new tasks.
+void writeRecordOfChanges(const QString &path)
+{
+    ProjectDocument document;
+    if (!document.LoadFromFile(path))
+        FailBench(QStringLiteral("cannot load %1").arg(path));
+    QRandomGenerator random(27);
+    RecoveryWriter writer;
+    for (int i = 0; i < RecordedChanges; ++i) {
+        RecordedChange change;
+        const int kind = i % 10;
+        if (kind < 7) {
+            const qint32 id[] = {qint32(1 + random.bounded(document.ChildCount()))};
+            (void)document.SetTaskDone(id[0], int(random.bounded(2)));
+            change.rewriteTasks(document.CopyTasks(id));
+        } else if (kind < 9) {
+            const qint32 id[] = {qint32(1 + random.bounded(document.ChildCount()))};
+            (void)document.RewriteTask(id[0], {QStringLiteral("Edited %1 — ändern").arg(i), QStringLiteral("Note\r\nline"), 1});
+            change.rewriteTasks(document.CopyTasks(id));
+        } else {
+            const ProjectDocument::TaskAdded added = document.AppendTask({QStringLiteral("New %1 — 新しい").arg(i), QString(), 0});
+            const qint32 id[] = {added.taskId};
+            change.placeTasks(document.CopyTasks(id));
+            change.setRoot(document.CopyRoot());
+        }
+        if (i == 0)
+            writer.startFromFile(path, StampOf(path), std::move(change));
+        else
+            writer.record(std::move(change));
+    }
+    writer.waitUntilWritten();
+}
+
+// Interleaved with opening the project, so both see the same state of
+// caches and memory.
+void measureOpenAndRecovery(Figures &figures, const QString &path)
+{
+    writeRecordOfChanges(path);
+    // The same project under another name, which has no record to offer.
+    const QString twin = QFileInfo(path).absolutePath() + QStringLiteral("/twin.tlx");
+    if (!QFile::copy(path, twin))
+        FailBench(QStringLiteral("cannot copy %1").arg(path));
+    std::vector<double> open, recover;
+    QByteArray first;
+    for (int run = 0; run < Runs; ++run) {
+        open.push_back(WindowMeasures::openMs(twin));
+        const QList<RecoveryRecord> records = UnclaimedRecords(path);
+        if (records.size() != 1)
+            FailBench(QStringLiteral("%1 records of %2 instead of one").arg(records.size()).arg(path));
+        frmProject window;
+        window.ProjectFileName = path;
+        window.Recovery().acceptOnLoad(records.constFirst());
+        bool loaded = false;
+        recover.push_back(Timing::timeMs([&] { loaded = window.LoadProject(); }));
+        if (!loaded || !window.IsProjectDirty())
+            FailBench(QStringLiteral("the recorded changes did not come back"));
+        const QByteArray bytes = window.XMLProject->ToBytes();
+        if (run > 0 && bytes != first)
+            FailBench(QStringLiteral("two recoveries of one record differ"));
+        first = bytes;
+        window.Recovery().waitUntilWritten();
+    }
+    figures.open = Timing::median(open);
+    figures.recover = Timing::median(recover);
+}
+
+bool target(const char *what, double value, double limit, const char *unit)
+{
+    const bool holds = value <= limit;
+    std::printf("%s %s: %.3f %s (limit %.3f)\n", holds ? "PASS" : "FAIL", what, value, unit, limit);
+    return holds;
+}
+
+} // namespace
+
+bool Run(int tasks)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        FailBench(QStringLiteral("cannot make a temporary folder"));
+    // The records go into the benchmark's own state folder.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/state")));
+    std::fprintf(stderr, "taskmere-bench: recovery record (%d tasks)\n", tasks);
+    const QString path = WriteGeneratedProject(folder.path(), tasks);
+
+    Figures figures;
+    measureTicks(figures, path);
+    measureRemoval(figures, path);
+    measureOpenAndRecovery(figures, path);
+
+    std::printf("\n| recovery record, %d tasks (median) | ms |\n|---|---:|\n", tasks);
+    std::printf("| open: LoadProject | %.3f |\n", figures.open);
+    std::printf("| record a tick: change copied and handed to the writer (window's thread, processor time) | %.4f |\n", figures.tickRecord);
+    std::printf("| a tick from hand-over to synced on disk (writer's thread) | %.3f |\n", figures.tickOnDisk);
+    std::printf("| the first change of a record on disk: file copied as snapshot, change synced | %.3f |\n", figures.firstChangeOnDisk);
+    std::printf("| record a removal of %d tasks (window's thread, processor time) | %.3f |\n", tasks / 2, figures.removeRecord);
+    std::printf("| record the undo of that removal (window's thread, processor time) | %.3f |\n", figures.undoRemoveRecord);
+    std::printf("| recover %d recorded changes: LoadProject | %.3f |\n\n", RecordedChanges, figures.recover);
+    bool holds = target("record one tick <= 1% of open", figures.tickRecord, figures.open / 100, "ms");
+    holds &= target("record a removal of half the tasks <= 0.1x open", figures.removeRecord, figures.open / 10, "ms");
+    holds &= target("a change on disk within 2 s", std::max(figures.firstChangeOnDisk, figures.tickOnDisk), 2000, "ms");
+    holds &= target("recover 1,000 recorded changes <= 1.5x open", figures.recover, figures.open * 1.5, "ms");
+    return holds;
+}
+
+} // namespace RecoveryMeasures

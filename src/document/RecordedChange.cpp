@@ -1,0 +1,306 @@
+#include "document/RecordedChange.h"
+
+#include "document/ProjectDocument.h"
+#include "document/ProjectFormat.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <algorithm>
+
+// Reads and writes the packed texts of saved tasks and roots, which only
+// the document itself and this coding may see.
+struct RecordedChangeCoding
+{
+    static void write(QDataStream &out, const SavedTasks &tasks);
+    static bool read(QDataStream &in, SavedTasks &tasks);
+    static void write(QDataStream &out, const SavedRoot &root);
+    static bool read(QDataStream &in, SavedRoot &root);
+    static bool packedTasksFit(const SavedTasks &tasks);
+    static Result rewriteInPlace(ProjectDocument &document, const SavedTasks &tasks);
+    static bool appendsAtEnd(const ProjectDocument &document, const SavedTasks &tasks);
+    static void append(ProjectDocument &document, const SavedTasks &tasks);
+};
+
+namespace {
+
+constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
+
+void writeIds(QDataStream &out, const std::vector<qint32> &ids)
+{
+    out << quint32(ids.size());
+    for (const qint32 id : ids)
+        out << id;
+}
+
+bool readIds(QDataStream &in, std::vector<qint32> &ids)
+{
+    quint32 count = 0;
+    in >> count;
+    // Four bytes an id: a count the bytes cannot hold is damage, not a reason to allocate.
+    if (in.status() != QDataStream::Ok || count > quint64(in.device()->bytesAvailable()) / 4)
+        return false;
+    ids.resize(count);
+    for (qint32 &id : ids)
+        in >> id;
+    return in.status() == QDataStream::Ok;
+}
+
+void writeText(QDataStream &out, const std::string &text)
+{
+    out << quint32(text.size());
+    out.writeRawData(text.data(), int(text.size()));
+}
+
+bool readText(QDataStream &in, std::string &text)
+{
+    quint32 size = 0;
+    in >> size;
+    if (in.status() != QDataStream::Ok || size > quint64(in.device()->bytesAvailable()))
+        return false;
+    text.resize(size);
+    return in.readRawData(text.data(), int(size)) == int(size);
+}
+
+// Whether each name and value in [text, end) ends before `end`, names are
+// not empty, and the group ends with its own NUL: returns the text after
+// the group, or null.
+const char *packedGroupEnd(const char *text, const char *end, bool withTag)
+{
+    const auto nextText = [end](const char *from) -> const char * {
+        const char *nul = std::find(from, end, '\0');
+        return nul == end ? nullptr : nul + 1;
+    };
+    if (withTag && (text == end || *text == '\0' || !(text = nextText(text))))
+        return nullptr;
+    while (text && text < end && *text != '\0') {
+        const char *value = nextText(text);
+        text = value ? nextText(value) : nullptr;
+    }
+    return text && text < end ? text + 1 : nullptr;
+}
+
+QString misfit(const char *what)
+{
+    return QStringLiteral("A recorded change does not fit the project: %1.").arg(QLatin1String(what));
+}
+
+} // namespace
+
+void RecordedChangeCoding::write(QDataStream &out, const SavedTasks &tasks)
+{
+    writeIds(out, tasks.m_places);
+    writeIds(out, tasks.m_ids);
+    writeText(out, tasks.m_packed);
+}
+
+bool RecordedChangeCoding::read(QDataStream &in, SavedTasks &tasks)
+{
+    return readIds(in, tasks.m_places) && readIds(in, tasks.m_ids) && tasks.m_places.size() == tasks.m_ids.size()
+           && readText(in, tasks.m_packed) && packedTasksFit(tasks);
+}
+
+void RecordedChangeCoding::write(QDataStream &out, const SavedRoot &root)
+{
+    writeText(out, root.m_packed);
+}
+
+bool RecordedChangeCoding::read(QDataStream &in, SavedRoot &root)
+{
+    if (!readText(in, root.m_packed))
+        return false;
+    // Pairs of name and value, each name not empty.
+    const char *text = root.m_packed.data();
+    const char *end = text + root.m_packed.size();
+    while (text < end) {
+        const char *name = std::find(text, end, '\0');
+        const char *value = name == end ? end : std::find(name + 1, end, '\0');
+        if (name == text || value == end)
+            return false;
+        text = value + 1;
+    }
+    return true;
+}
+
+// Every packed task is whole, stands at an ascending place and carries its
+// own id as its TaskID, so putting it back cannot read past its text or
+// spoil the document's index of ids.
+bool RecordedChangeCoding::packedTasksFit(const SavedTasks &tasks)
+{
+    if (!std::is_sorted(tasks.m_places.begin(), tasks.m_places.end())
+        || std::adjacent_find(tasks.m_places.begin(), tasks.m_places.end()) != tasks.m_places.end()
+        || (!tasks.m_places.empty() && tasks.m_places.front() < 0))
+        return false;
+    const char *text = tasks.m_packed.data();
+    const char *end = text + tasks.m_packed.size();
+    for (const qint32 id : tasks.m_ids) {
+        const char *next = packedGroupEnd(text, end, true);
+        if (!next)
+            return false;
+        std::optional<qint32> carried;
+        for (const char *name = nextPackedText(text); *name;) {
+            const char *value = nextPackedText(name);
+            if (std::strcmp(name, ProjectFormat::TaskID) == 0)
+                carried = ParseTaskId(value);
+            name = nextPackedText(value);
+        }
+        if (carried != id)
+            return false;
+        text = next;
+    }
+    return text == end;
+}
+
+// Rewriting a task in place gives the tree that taking it out and putting
+// the saved one back gives, without moving every other task.
+Result RecordedChangeCoding::rewriteInPlace(ProjectDocument &document, const SavedTasks &tasks)
+{
+    Result result = Result::success();
+    tasks.visitTasks([&](qint32, qint32 taskId, const char *text) {
+        const char *attributes = nextPackedText(text);
+        const char *after = attributes;
+        while (*after)
+            after = nextPackedText(nextPackedText(after));
+        TaskElement task = document.FindTask(taskId);
+        if (std::strcmp(text, ProjectFormat::TaskTag) != 0 || task.isNull()) {
+            result = Result::failure(misfit("a rewritten task is missing"));
+            return after + 1;
+        }
+        task.RemoveAllAttributes();
+        for (const char *name = attributes; *name;) {
+            const char *value = nextPackedText(name);
+            task.AddAttribute(name, QString::fromUtf8(value));
+            name = nextPackedText(value);
+        }
+        return after + 1;
+    });
+    return result;
+}
+
+bool RecordedChangeCoding::appendsAtEnd(const ProjectDocument &document, const SavedTasks &tasks)
+{
+    return tasks.Count() == 1 && tasks.m_places.front() == document.ChildCount()
+           && std::strcmp(tasks.m_packed.c_str(), ProjectFormat::TaskTag) == 0;
+}
+
+// A task added at the end, as the task dialog adds one, without a merge of
+// every task.
+void RecordedChangeCoding::append(ProjectDocument &document, const SavedTasks &tasks)
+{
+    TaskElement task = document.NewChild(ProjectFormat::TaskTag, QString());
+    for (const char *text = nextPackedText(tasks.m_packed.c_str()); *text;) {
+        const char *value = nextPackedText(text);
+        task.AddAttribute(text, QString::fromUtf8(value));
+        text = nextPackedText(value);
+    }
+}
+
+void RecordedChange::removeTasks(std::vector<qint32> taskIds)
+{
+    steps.push_back({Kind::RemoveTasks, std::move(taskIds), {}, {}});
+}
+
+void RecordedChange::placeTasks(SavedTasks tasks)
+{
+    steps.push_back({Kind::PlaceTasks, {}, std::move(tasks), {}});
+}
+
+void RecordedChange::rewriteTasks(SavedTasks tasks)
+{
+    steps.push_back({Kind::RewriteTasks, {}, std::move(tasks), {}});
+}
+
+void RecordedChange::setRoot(SavedRoot root)
+{
+    steps.push_back({Kind::SetRoot, {}, {}, std::move(root)});
+}
+
+QByteArray EncodeChange(const RecordedChange &change)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(StreamVersion);
+    out << quint32(change.steps.size());
+    for (const RecordedChange::Step &step : change.steps) {
+        out << quint8(step.kind);
+        switch (step.kind) {
+        case RecordedChange::Kind::RemoveTasks:
+            writeIds(out, step.taskIds);
+            break;
+        case RecordedChange::Kind::PlaceTasks:
+        case RecordedChange::Kind::RewriteTasks:
+            RecordedChangeCoding::write(out, step.tasks);
+            break;
+        case RecordedChange::Kind::SetRoot:
+            RecordedChangeCoding::write(out, step.root);
+            break;
+        }
+    }
+    return bytes;
+}
+
+std::optional<RecordedChange> DecodeChange(QByteArrayView bytes)
+{
+    QByteArray copy = bytes.toByteArray();
+    QDataStream in(&copy, QIODevice::ReadOnly);
+    in.setVersion(StreamVersion);
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > quint64(bytes.size()))
+        return std::nullopt;
+    RecordedChange change;
+    change.steps.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        quint8 kind = 0;
+        in >> kind;
+        RecordedChange::Step step{RecordedChange::Kind(kind), {}, {}, {}};
+        bool read = false;
+        switch (step.kind) {
+        case RecordedChange::Kind::RemoveTasks:
+            read = readIds(in, step.taskIds);
+            break;
+        case RecordedChange::Kind::PlaceTasks:
+        case RecordedChange::Kind::RewriteTasks:
+            read = RecordedChangeCoding::read(in, step.tasks);
+            break;
+        case RecordedChange::Kind::SetRoot:
+            read = RecordedChangeCoding::read(in, step.root);
+            break;
+        }
+        if (!read || in.status() != QDataStream::Ok)
+            return std::nullopt;
+        change.steps.push_back(std::move(step));
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return change;
+}
+
+Result ApplyChange(ProjectDocument &document, const RecordedChange &change)
+{
+    for (const RecordedChange::Step &step : change.steps) {
+        switch (step.kind) {
+        case RecordedChange::Kind::RemoveTasks:
+            if (!std::all_of(step.taskIds.begin(), step.taskIds.end(), [&](qint32 id) { return !document.FindTask(id).isNull(); }))
+                return Result::failure(misfit("a removed task is missing"));
+            document.RemoveTasks(step.taskIds);
+            break;
+        case RecordedChange::Kind::PlaceTasks:
+            if (std::any_of(step.tasks.TaskIds().begin(), step.tasks.TaskIds().end(),
+                            [&](qint32 id) { return !document.FindTask(id).isNull(); }))
+                return Result::failure(misfit("a task put back is there already"));
+            if (RecordedChangeCoding::appendsAtEnd(document, step.tasks))
+                RecordedChangeCoding::append(document, step.tasks);
+            else
+                document.PutBackTasks(step.tasks);
+            break;
+        case RecordedChange::Kind::RewriteTasks:
+            if (Result rewritten = RecordedChangeCoding::rewriteInPlace(document, step.tasks); !rewritten)
+                return rewritten;
+            break;
+        case RecordedChange::Kind::SetRoot:
+            document.PutBackRoot(step.root);
+            break;
+        }
+    }
+    return Result::success();
+}

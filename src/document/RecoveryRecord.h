@@ -1,0 +1,98 @@
+#pragma once
+
+#include "document/FileStamp.h"
+#include "document/RecordedChange.h"
+#include "shell/Result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class ProjectDocument;
+
+// The recovery record of one open project's unsaved changes, kept in the
+// user's state folder while the changes are unsaved. It is two files named
+// after a hash of the project file's real path (links followed) and a slot,
+// so two programs with the same project open keep a record each:
+//   NAME.snapshot  the whole project at some moment after a header that
+//                  names it, both checked by a length and a CRC-32, and
+//                  written whole or not at all;
+//   NAME.journal   the changes made since, appended one by one, each with
+//                  its length and CRC-32, and tied to its snapshot by the
+//                  snapshot's id.
+// A program holds NAME.lock while it keeps the record; a record whose lock
+// nobody holds outlived its program and is offered back.
+struct RecoveryRecord
+{
+    QString snapshotPath;
+    QString journalPath;
+    QString lockPath;
+    // From the snapshot's header.
+    QString projectPath;   // the project as the user opened it
+    QString canonicalPath; // the file that path leads to
+    FileStamp baseStamp;   // the project file as the record's changes found it
+    QByteArray recordId;
+    // When the last change reached the disk.
+    QDateTime changedAt;
+    // Why the header could not be read: the record is damaged.
+    QString problem;
+};
+
+// $XDG_STATE_HOME/Taskmere/recovery, by default ~/.local/state/Taskmere/recovery.
+QString RecoveryFolder();
+// Where a declined record is kept as a project file until the next decline.
+QString DeclinedFolder();
+// Where damaged records are set aside.
+QString DamagedFolder();
+// Makes the folder (and the Taskmere folder above it) readable by the user alone.
+Result MakePrivateFolder(const QString &folder);
+
+// The real path of a project file, links followed; for a file that is gone,
+// its folder's real path and its name.
+QString CanonicalProjectPath(const QString &path);
+// The record files of a project in a slot, without their suffix.
+QString RecordBasePath(const QString &canonicalPath, int slot);
+RecoveryRecord RecordAt(const QString &basePath);
+
+// Records that no running program keeps, for one project or (with an empty
+// path) for all, newest first. Damaged ones come with their problem.
+QList<RecoveryRecord> UnclaimedRecords(const QString &projectPath = QString());
+
+// What a record holds, read and checked whole.
+struct RecoveredProject
+{
+    Result result = Result::success();
+    int changes = 0;
+    // The journal's bytes up to the end of its last whole change: a change
+    // cut short by a crash is dropped, and new ones go after the good ones.
+    qint64 journalGoodBytes = 0;
+};
+// Loads the snapshot into the document and replays the journal on it.
+// Fails, naming the fault, for a record that is damaged in any way but a
+// last change cut short.
+RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &document);
+
+// Moves a damaged record's files into DamagedFolder(); the message for the
+// user says what was found and where the files went.
+QString SetAsideDamaged(const RecoveryRecord &record, const QString &problem);
+// Writes the recovered project into DeclinedFolder() as a project file named
+// like the project, after removing whatever an earlier decline kept there,
+// then removes the record. Gives the path of that file.
+Result KeepDeclined(const RecoveryRecord &record, const ProjectDocument &document, QString &keptAs);
+void RemoveRecordFiles(const RecoveryRecord &record);
+
+// Writing, for the program that keeps the record.
+struct SnapshotHeader
+{
+    QString projectPath;
+    QString canonicalPath;
+    FileStamp baseStamp;
+    QByteArray recordId;
+};
+// Writes the snapshot atomically and synced, readable by the user alone.
+Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document);
+// The first line of a journal tied to that snapshot.
+QByteArray JournalHeading(const QByteArray &recordId);
+// One change as the journal holds it.
+QByteArray JournalEntry(const RecordedChange &change);

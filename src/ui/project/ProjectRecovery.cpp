@@ -1,0 +1,276 @@
+#include "ui/project/ProjectRecovery.h"
+
+#include "document/ProjectDocument.h"
+#include "document/RecoveryWriter.h"
+#include "shell/AppPaths.h"
+#include "ui/controls/Prompts.h"
+#include "ui/project/TaskChanges.h"
+#include "ui/project/frmProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUndoStack>
+#include <cstdio>
+
+namespace {
+
+// One message a session: the program works on without a record.
+bool failureTold = false;
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+ProjectRecovery::ProjectRecovery(frmProject &project, QUndoStack &history)
+    : QObject(&project), m_project(project), m_history(history), m_writer(new RecoveryWriter)
+{
+    m_writer->setParent(this);
+    connect(&m_history, &QUndoStack::indexChanged, this, &ProjectRecovery::followHistory);
+    connect(m_writer, &RecoveryWriter::failed, this, &ProjectRecovery::tellFailure);
+    connect(m_writer, &RecoveryWriter::fileChangedBeforeSnapshot, this, [this] {
+        if (m_recording) {
+            m_waiting = Waiting::Snapshot;
+            m_handOver.start();
+        }
+    });
+    // Changes go to the writer once the event that made them is over: the
+    // changes of one event go together, and the window never waits.
+    m_handOver.setSingleShot(true);
+    m_handOver.setInterval(0);
+    connect(&m_handOver, &QTimer::timeout, this, &ProjectRecovery::handOver);
+    // The test hook: a line on standard error each time changes reach the disk.
+    if (qEnvironmentVariableIsSet("TASKMERE_REPORT_RECOVERY")) {
+        connect(m_writer, &RecoveryWriter::flushed, this, [](qint64 changes) {
+            std::fprintf(stderr, "taskmere: recovery record flushed (%lld changes)\n", changes);
+            std::fflush(stderr);
+        });
+    }
+}
+
+Result ProjectRecovery::load(ProjectDocument &document, const QString &path, const TaskRowSink &onTask,
+                             FileStamp *readStamp)
+{
+    m_recovered.reset();
+    QWidget *parent = m_project.isVisible() || !QApplication::activeWindow() ? &m_project : QApplication::activeWindow();
+    const QList<RecoveryRecord> records = m_accepted ? QList<RecoveryRecord>{*m_accepted} : UnclaimedRecords(path);
+    const bool acceptedAlready = m_accepted.has_value();
+    m_accepted.reset();
+    for (const RecoveryRecord &record : records) {
+        if (!record.problem.isEmpty()) {
+            SetAsideWithMessage(parent, record, record.problem);
+            continue;
+        }
+        if (!acceptedAlready && AskToRecover(parent, record) != QMessageBox::Yes) {
+            DeclineRecord(parent, record);
+            continue;
+        }
+        const RecoveredProject read = ReadRecord(record, document);
+        if (!read.result) {
+            SetAsideWithMessage(parent, record, read.result.message());
+            continue;
+        }
+        if (onTask.expect)
+            onTask.expect(std::size_t(document.ChildCount()));
+        if (onTask.take)
+            document.VisitTaskRows(onTask.take);
+        m_recovered = record;
+        m_recoveredGoodBytes = read.journalGoodBytes;
+        return Result::success();
+    }
+    return document.LoadFromFile(path, onTask, readStamp);
+}
+
+bool ProjectRecovery::loaded(FileStamp &stamp)
+{
+    m_path = m_project.ProjectFileName;
+    m_lastIndex = m_history.index();
+    m_stopped = false;
+    if (!m_recovered) {
+        matchesFile(stamp);
+        return false;
+    }
+    // Unsaved, and no undo leads back to what the file holds.
+    m_history.resetClean();
+    m_matchesFile = false;
+    m_recording = true;
+    stamp = m_recovered->baseStamp;
+    m_stamp = stamp;
+    m_writer->adopt(*m_recovered, m_recoveredGoodBytes);
+    m_recovered.reset();
+    return true;
+}
+
+void ProjectRecovery::matchesFile(const FileStamp &stamp)
+{
+    m_path = m_project.ProjectFileName;
+    m_stamp = stamp;
+    m_stopped = false;
+    removeRecord();
+    m_matchesFile = true;
+}
+
+void ProjectRecovery::dropChanges()
+{
+    removeRecord();
+    m_matchesFile = false;
+}
+
+void ProjectRecovery::removeRecord()
+{
+    m_handOver.stop();
+    m_waiting = Waiting::Nothing;
+    m_waitingChange = RecordedChange();
+    if (m_recording)
+        m_writer->discard();
+    m_recording = false;
+}
+
+void ProjectRecovery::acceptOnLoad(const RecoveryRecord &record)
+{
+    m_accepted = record;
+}
+
+std::optional<RecordedChange> ProjectRecovery::changeBetween(int from, int to) const
+{
+    RecordedChange change;
+    const auto add = [&change](const QUndoCommand *command, bool forward) {
+        const auto *taskChange = dynamic_cast<const TaskChange *>(command);
+        std::optional<RecordedChange> part = taskChange ? taskChange->recorded(forward) : std::nullopt;
+        if (!part)
+            return false;
+        for (RecordedChange::Step &step : part->steps)
+            change.steps.push_back(std::move(step));
+        return true;
+    };
+    for (int i = from; i < to; ++i) {
+        if (!add(m_history.command(i), true))
+            return std::nullopt;
+    }
+    for (int i = from; i > to; --i) {
+        if (!add(m_history.command(i - 1), false))
+            return std::nullopt;
+    }
+    return change;
+}
+
+void ProjectRecovery::followHistory(int index)
+{
+    const int from = m_lastIndex;
+    m_lastIndex = index;
+    // An emptied history is a new load; the load says what the document is.
+    if (m_history.count() == 0 || index == from || !m_project.XMLProject)
+        return;
+    if (m_history.isClean()) {
+        // Back at what the file held when last loaded or saved.
+        removeRecord();
+        m_matchesFile = true;
+        return;
+    }
+    if (m_stopped)
+        return;
+    // Copied now: the history may drop the commands before the hand-over.
+    std::optional<RecordedChange> change = changeBetween(from, index);
+    if (!change) {
+        m_waiting = Waiting::Snapshot;
+    } else if (m_waiting != Waiting::Snapshot) {
+        if (!m_recording)
+            m_waiting = m_matchesFile ? Waiting::FromFile : Waiting::Snapshot;
+        else if (m_waiting == Waiting::Nothing)
+            m_waiting = Waiting::Changes;
+        for (RecordedChange::Step &step : change->steps)
+            m_waitingChange.steps.push_back(std::move(step));
+    }
+    m_recording = true;
+    m_matchesFile = false;
+    m_handOver.start();
+}
+
+void ProjectRecovery::waitUntilWritten()
+{
+    handOver();
+    m_writer->waitUntilWritten();
+}
+
+void ProjectRecovery::handOver()
+{
+    switch (m_waiting) {
+    case Waiting::Nothing:
+        return;
+    case Waiting::Changes:
+        m_writer->record(std::move(m_waitingChange));
+        break;
+    case Waiting::FromFile:
+        m_writer->startFromFile(m_path, m_stamp, std::move(m_waitingChange));
+        break;
+    case Waiting::Snapshot:
+        // Serialising on this thread is slow for a large project; it happens
+        // only when no change of the record can describe the document.
+        m_writer->startFromDocument(m_path, m_stamp, m_project.XMLProject->ToBytes());
+        break;
+    }
+    m_waiting = Waiting::Nothing;
+    m_waitingChange = RecordedChange();
+}
+
+void ProjectRecovery::tellFailure(const QString &message)
+{
+    m_recording = false;
+    m_stopped = true;
+    m_waiting = Waiting::Nothing;
+    m_waitingChange = RecordedChange();
+    if (failureTold)
+        return;
+    failureTold = true;
+    Prompts::tell(&m_project, tr("Unsaved Changes Not Kept Safe"),
+                  tr("%1\n\nUntil the project is saved, its unsaved changes cannot be recovered after a crash. "
+                     "Taskmere goes on working; save your changes to keep them.")
+                      .arg(message),
+                  QMessageBox::Warning);
+}
+
+QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &record)
+{
+    const QString when = QLocale().toString(record.changedAt, QLocale::LongFormat);
+    const FileStamp now = StampOf(record.projectPath);
+    QString text = QObject::tr("Taskmere ended without saving changes to the project \"%1\" (%2). "
+                               "The last of them was made on %3.")
+                       .arg(FileNameOf(record.projectPath), shownPath(record.projectPath), when);
+    if (!now.exists) {
+        text += QObject::tr("\n\nThe project file no longer exists. Would you like to recover the changes "
+                            "and save them under a new name?");
+    } else {
+        if (now != record.baseStamp)
+            text += QObject::tr("\n\nThe project file has been changed since then.");
+        text += QObject::tr("\n\nWould you like to recover them? The project opens with the changes unsaved; "
+                            "its file is not written until you save.");
+    }
+    text += QObject::tr("\n\nIf you answer No, the changes are kept in \"%1\" until changes are next declined.")
+                .arg(shownPath(DeclinedFolder()));
+    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::Yes);
+}
+
+void DeclineRecord(QWidget *parent, const RecoveryRecord &record)
+{
+    ProjectDocument document;
+    const RecoveredProject read = ReadRecord(record, document);
+    if (!read.result) {
+        SetAsideWithMessage(parent, record, read.result.message());
+        return;
+    }
+    QString keptAs;
+    if (Result kept = KeepDeclined(record, document, keptAs); !kept)
+        Prompts::tell(parent, QObject::tr("Declined Changes Not Kept"),
+                      QObject::tr("%1\n\nThe recovery record stays and is offered again next time.").arg(kept.message()),
+                      QMessageBox::Warning);
+}
+
+void SetAsideWithMessage(QWidget *parent, const RecoveryRecord &record, const QString &problem)
+{
+    Prompts::tell(parent, QObject::tr("Recovery Record Damaged"), SetAsideDamaged(record, problem), QMessageBox::Warning);
+}

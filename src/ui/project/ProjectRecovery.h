@@ -1,0 +1,86 @@
+#pragma once
+
+#include "document/FileStamp.h"
+#include "document/RecoveryRecord.h"
+#include "document/TaskRow.h"
+#include "shell/Result.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+class frmProject;
+class ProjectDocument;
+class QUndoStack;
+class QWidget;
+class RecoveryWriter;
+
+// The project window's part in keeping unsaved changes safe: it hands every
+// change on the window's history to the recovery record, removes the record
+// once nothing unsaved is left, and offers a record back when its project
+// is opened.
+class ProjectRecovery final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProjectRecovery(frmProject &project, QUndoStack &history);
+
+    // Asks about each record the project has, then loads the one the user
+    // accepted, or else the file, stamped into `readStamp` as it was read.
+    // Tasks reach `onTask` as a load hands them.
+    Result load(ProjectDocument &document, const QString &path, const TaskRowSink &onTask, FileStamp *readStamp);
+    // After a load that succeeded, with the stamp of the file as loaded:
+    // true when the load brought back recovered changes, which are unsaved;
+    // the stamp is then the file's as the changes found it.
+    bool loaded(FileStamp &stamp);
+    // The document is now what the file holds, stamped so: after a save.
+    void matchesFile(const FileStamp &stamp);
+    // The unsaved changes are dropped, or none are left: the record goes.
+    void dropChanges();
+    // The next load brings back this record without asking: the user
+    // accepted it at start-up.
+    void acceptOnLoad(const RecoveryRecord &record);
+
+    // Hands what waits to the writer and waits until it is on disk.
+    void waitUntilWritten();
+
+private:
+    void followHistory(int index);
+    std::optional<RecordedChange> changeBetween(int from, int to) const;
+    void removeRecord();
+    void handOver();
+    void tellFailure(const QString &message);
+
+    frmProject &m_project;
+    QUndoStack &m_history;
+    RecoveryWriter *m_writer;
+    QString m_path;
+    FileStamp m_stamp;
+    int m_lastIndex = 0;
+    // The document holds what its file held when last loaded or saved.
+    bool m_matchesFile = false;
+    bool m_recording = false;
+    // After a failure, until the next load or save.
+    bool m_stopped = false;
+    // What waits for the hand-over to the writer.
+    enum class Waiting { Nothing, Changes, FromFile, Snapshot };
+    Waiting m_waiting = Waiting::Nothing;
+    RecordedChange m_waitingChange;
+    QTimer m_handOver;
+    std::optional<RecoveryRecord> m_accepted;
+    // What the last load recovered.
+    std::optional<RecoveryRecord> m_recovered;
+    qint64 m_recoveredGoodBytes = 0;
+};
+
+// "Recover Unsaved Changes?" for a record: names the project and when its
+// changes were made, says when the file changed since or is gone, and where
+// declined changes are kept.
+QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &record);
+// Declines a record: keeps it as a project file until the next decline,
+// or sets it aside with a message when it is damaged.
+void DeclineRecord(QWidget *parent, const RecoveryRecord &record);
+// Tells the user that a record was damaged and set aside.
+void SetAsideWithMessage(QWidget *parent, const RecoveryRecord &record, const QString &problem);

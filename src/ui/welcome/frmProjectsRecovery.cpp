@@ -1,0 +1,55 @@
+// The welcome window's offer, at start-up, of the unsaved changes that
+// outlived their program.
+#include "ui/welcome/frmProjects.h"
+
+#include "document/ProjectDocument.h"
+#include "document/RecoveryRecord.h"
+#include "shell/AppPaths.h"
+#include "ui/controls/Prompts.h"
+#include "ui/project/ProjectRecovery.h"
+
+#include <QFileInfo>
+
+void frmProjects::OfferRecoveredProjects()
+{
+    for (const RecoveryRecord &record : UnclaimedRecords()) {
+        if (!record.problem.isEmpty()) {
+            SetAsideWithMessage(this, record, record.problem);
+            continue;
+        }
+        if (AskToRecover(this, record) != QMessageBox::Yes) {
+            DeclineRecord(this, record);
+            continue;
+        }
+        // One project window at a time: the other records wait for their
+        // projects to be opened, or for the next start.
+        if (StampOf(record.projectPath).exists)
+            openProject(record.projectPath, &record);
+        else
+            saveRecoveredAs(record);
+        return;
+    }
+}
+
+// A record whose project file is gone becomes a project under a new name.
+void frmProjects::saveRecoveredAs(const RecoveryRecord &record)
+{
+    ProjectDocument document;
+    if (const RecoveredProject read = ReadRecord(record, document); !read.result) {
+        SetAsideWithMessage(this, record, read.result.message());
+        return;
+    }
+    QString folder = ProjectsFolder();
+    folder.chop(PathSeparator().size());
+    const QString chosen = Prompts::chooseFile(this, {Prompts::FileRequest::Mode::Save, tr("Save Recovered Project as..."),
+                                                      folder, QStringLiteral("Taskmere Projects (*.tlx)"), QStringLiteral("tlx")});
+    // Cancelled: the record stays, and is offered again at the next start.
+    if (chosen.isEmpty())
+        return;
+    if (const Result saved = document.SaveToFile(chosen); !saved) {
+        Prompts::tell(this, tr("Project Not Saved"), saved.message(), QMessageBox::Critical);
+        return;
+    }
+    RemoveRecordFiles(record);
+    openProject(chosen);
+}

@@ -1,0 +1,207 @@
+#include "TestSupport.h"
+#include "document/ProjectDocument.h"
+#include "document/RecordedChange.h"
+#include "document/RecoveryRecord.h"
+#include "document/RecoveryWriter.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray Beete = R"(<?xml version="1.0"?>
+<TaskmereProject NextTaskID="4" ProjectName="Beete">
+	<Task Description="Möhren säen" Details="" Done="0" TaskID="1" />
+	<Task Description="Лук" Details="" Done="0" TaskID="2" />
+	<Task Description="大根" Details="" Done="1" TaskID="3" />
+</TaskmereProject>
+)";
+
+// Changes made to the document as the project window makes them, each
+// recorded as the window records it.
+RecordedChange tick(ProjectDocument &document, qint32 taskId)
+{
+    const qint32 ids[] = {taskId};
+    const int done = document.ReadTask(taskId)->done;
+    (void)document.SetTaskDone(taskId, 1 - done);
+    RecordedChange change;
+    change.rewriteTasks(document.CopyTasks(ids));
+    return change;
+}
+
+RecordedChange add(ProjectDocument &document, const QString &description, const QString &details = QString())
+{
+    const qint32 ids[] = {document.AppendTask({description, details, 0}).taskId};
+    RecordedChange change;
+    change.placeTasks(document.CopyTasks(ids));
+    change.setRoot(document.CopyRoot());
+    return change;
+}
+
+RecordedChange remove(ProjectDocument &document, std::vector<qint32> ids)
+{
+    (void)document.TakeTasks(ids);
+    RecordedChange change;
+    change.removeTasks(std::move(ids));
+    return change;
+}
+
+} // namespace
+
+// The recovery record's files without a window: what a crash can leave of
+// them, and what a reader makes of damage.
+class TestRecoveryRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void changeCutShortIsDropped_data();
+    void changeCutShortIsDropped();
+    void fileChangedBeforeTheSnapshotAsksForOne();
+    void largeJournalIsFoldedIntoASnapshot();
+    void damagedChangeIsNeverDecoded();
+
+private:
+    // A record of three changes to Beete and the document after each.
+    QList<QByteArray> writeThreeChanges();
+
+    QTemporaryDir m_state;
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+    QString m_path;
+};
+
+void TestRecoveryRecord::init()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+    m_path = m_program->project(QStringLiteral("Beete.tlx"));
+    QVERIFY(TestSupport::writeFile(m_path, Beete));
+}
+
+void TestRecoveryRecord::cleanup()
+{
+    m_program.reset();
+    QDir(m_state.path() + QStringLiteral("/Taskmere")).removeRecursively();
+}
+
+QList<QByteArray> TestRecoveryRecord::writeThreeChanges()
+{
+    ProjectDocument document;
+    if (!document.LoadFromFile(m_path))
+        return {};
+    QList<QByteArray> states{document.ToBytes()};
+    RecoveryWriter writer;
+    writer.startFromFile(m_path, StampOf(m_path), tick(document, 2));
+    states << document.ToBytes();
+    writer.record(add(document, QStringLiteral("Kürbis 🎃")));
+    states << document.ToBytes();
+    writer.record(remove(document, {1, 3}));
+    states << document.ToBytes();
+    writer.waitUntilWritten();
+    return states;
+}
+
+void TestRecoveryRecord::changeCutShortIsDropped_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("whole") << 0 << 3;
+    QTest::newRow("last change's last byte") << 1 << 2;
+    QTest::newRow("inside the last change's length") << 17 + 6 << 2;
+    QTest::newRow("journal heading only") << -1 << 0;
+}
+
+void TestRecoveryRecord::changeCutShortIsDropped()
+{
+    QFETCH(int, cut);
+    QFETCH(int, changes);
+    const QList<QByteArray> states = writeThreeChanges();
+    QCOMPARE(states.size(), 4);
+    const QList<RecoveryRecord> records = UnclaimedRecords(m_path);
+    QCOMPARE(records.size(), 1);
+    const RecoveryRecord &record = records.constFirst();
+    QByteArray journal = TestSupport::readFile(record.journalPath);
+    // The last change (two ids removed) takes 17 bytes after its head of 8.
+    journal.chop(cut >= 0 ? cut : journal.size() - JournalHeading(record.recordId).size());
+    QVERIFY(TestSupport::writeFile(record.journalPath, journal));
+
+    ProjectDocument recovered;
+    const RecoveredProject read = ReadRecord(record, recovered);
+    QVERIFY2(read.result, qPrintable(read.result.message()));
+    QCOMPARE(read.changes, changes);
+    QCOMPARE(recovered.ToBytes(), states.at(changes));
+    QCOMPARE(recovered.TaskIndexProblem(), QString());
+}
+
+void TestRecoveryRecord::fileChangedBeforeTheSnapshotAsksForOne()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(m_path));
+    const FileStamp loaded = StampOf(m_path);
+    QTest::qWait(20);
+    QVERIFY(TestSupport::writeFile(m_path, QByteArray(Beete).replace("Лук", "Чеснок")));
+    RecoveryWriter writer;
+    QSignalSpy asked(&writer, &RecoveryWriter::fileChangedBeforeSnapshot);
+    writer.startFromFile(m_path, loaded, tick(document, 1));
+    writer.waitUntilWritten();
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(UnclaimedRecords(m_path).size(), 0);
+    // The snapshot then comes from the document itself.
+    writer.startFromDocument(m_path, loaded, document.ToBytes());
+    writer.waitUntilWritten();
+    ProjectDocument recovered;
+    QVERIFY(ReadRecord(RecordAt(QFileInfo(RecordBasePath(CanonicalProjectPath(m_path), 0)).filePath()), recovered).result);
+    QCOMPARE(recovered.ToBytes(), document.ToBytes());
+}
+
+void TestRecoveryRecord::largeJournalIsFoldedIntoASnapshot()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(m_path));
+    RecoveryWriter writer;
+    writer.startFromFile(m_path, StampOf(m_path), tick(document, 1));
+    // Adding and removing a task with long notes, over and over: the journal
+    // grows, the project does not.
+    const QString notes(20000, QChar(0x00E4));
+    for (int i = 0; i < 300; ++i) {
+        writer.record(add(document, QStringLiteral("Notiz %1").arg(i), notes));
+        writer.record(remove(document, {document.ChildAt(document.ChildCount() - 1).AttributeValue("TaskID").toInt()}));
+    }
+    writer.waitUntilWritten();
+    const QString base = RecordBasePath(CanonicalProjectPath(m_path), 0);
+    QVERIFY(QFileInfo(base + QStringLiteral(".journal")).size() < 8 * 1024 * 1024);
+    ProjectDocument recovered;
+    const RecoveredProject read = ReadRecord(RecordAt(base), recovered);
+    QVERIFY(read.result);
+    QVERIFY(read.changes < 600);
+    QCOMPARE(recovered.ToBytes(), document.ToBytes());
+}
+
+void TestRecoveryRecord::damagedChangeIsNeverDecoded()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(m_path));
+    RecordedChange change = add(document, QStringLiteral("Sellerie"));
+    for (RecordedChange::Step &step : remove(document, {1, 2}).steps)
+        change.steps.push_back(std::move(step));
+    const QByteArray bytes = EncodeChange(change);
+    QVERIFY(DecodeChange(bytes));
+    // Every shorter prefix, and every byte changed, is refused or decodes to
+    // something that applies without reading past its text.
+    for (qsizetype size = 0; size < bytes.size(); ++size)
+        QVERIFY2(!DecodeChange(QByteArrayView(bytes).first(size)), qPrintable(QString::number(size)));
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        QByteArray damaged = bytes;
+        damaged[at] = char(damaged[at] ^ 0x5A);
+        ProjectDocument target;
+        QVERIFY(target.LoadFromBytes(Beete));
+        if (const std::optional<RecordedChange> decoded = DecodeChange(damaged))
+            (void)ApplyChange(target, *decoded);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRecoveryRecord)
+#include "tst_recoveryrecord.moc"

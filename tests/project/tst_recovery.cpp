@@ -1,0 +1,459 @@
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "document/ProjectDocument.h"
+#include "document/RecoveryRecord.h"
+#include "document/RecoveryWriter.h"
+#include "ui/controls/ListControl.h"
+#include "ui/controls/Prompts.h"
+#include "ui/project/ProjectRecovery.h"
+#include "ui/welcome/frmProjects.h"
+
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+namespace {
+
+// Two projects with names and texts outside ASCII, as the program writes them.
+const QByteArray Obstgarten = R"(<?xml version="1.0"?>
+<TaskmereProject NextTaskID="6" ProjectName="Obstgarten">
+	<Task Description="Äpfel pflücken" Details="Leiter&#13;&#10;Körbe" Done="0" TaskID="1" />
+	<Task Description="Birnen — schneiden" Details="" Done="1" TaskID="2" />
+	<Task Description="漢字のメモ" Details="" Done="0" TaskID="4" />
+	<Task Description="Mulch 🍂" Details="&quot;fein&quot;" Done="0" TaskID="5" />
+</TaskmereProject>
+)";
+const QByteArray Dacha = R"(<?xml version="1.0"?>
+<TaskmereProject NextTaskID="3" ProjectName="Дача">
+	<Task Description="Полить огурцы" Details="" Done="0" TaskID="1" />
+	<Task Description="Купить семена" Details="" Done="0" TaskID="2" />
+</TaskmereProject>
+)";
+
+QStringList recordFiles()
+{
+    return QDir(RecoveryFolder()).entryList({QStringLiteral("*.snapshot"), QStringLiteral("*.journal")}, QDir::Files);
+}
+
+QStringList rowsOf(frmProject *window)
+{
+    QStringList rows;
+    const ListControl &list = *window->lstProjects;
+    for (int row = 0; row < list.RowCount(); ++row)
+        rows.append(QStringLiteral("%1 %2").arg(list.CellCheck(row, 1)).arg(list.CellText(row, 2)));
+    return rows;
+}
+
+QUndoStack *historyOf(frmProject *window)
+{
+    return window->findChild<QUndoStack *>();
+}
+
+} // namespace
+
+// The recovery record through the real project window: kept while changes
+// are unsaved, removed when none are left, offered back after a crash.
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void unwritableFolderIsToldOncePerSession();
+    void recordIsPrivateAndNeverTouchesTheProject();
+    void recordGoesWhenNothingUnsavedIsLeft_data();
+    void recordGoesWhenNothingUnsavedIsLeft();
+    void crashedChangesComeBackUnsaved();
+    void declinedRecordIsKeptUntilTheNextDecline();
+    void damagedRecordIsSetAside_data();
+    void damagedRecordIsSetAside();
+    void changedFileIsNamedAndGuardedOnSave();
+    void goneFileIsSavedUnderANewNameAtStartUp();
+    void projectReachedThroughALinkSharesItsRecord();
+    void twoProgramsKeepARecordEach();
+
+private:
+    frmProject *open(const QString &path);
+    // A crash, as far as the record can tell: the window goes without closing.
+    void crash(frmProject *window);
+    void tick(frmProject *window, int row);
+
+    QTemporaryDir m_state;
+    std::unique_ptr<TestSupport::ProgramFolder> m_program;
+    QString m_obstgarten;
+    QString m_dacha;
+};
+
+void TestRecovery::initTestCase()
+{
+    QVERIFY(m_state.isValid());
+}
+
+void TestRecovery::init()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path() + QStringLiteral("/state")));
+    m_program = std::make_unique<TestSupport::ProgramFolder>();
+    m_obstgarten = m_program->project(QStringLiteral("Obstgärten 果樹園.tlx"));
+    m_dacha = m_program->project(QStringLiteral("Дача.tlx"));
+    QVERIFY(TestSupport::writeFile(m_obstgarten, Obstgarten));
+    QVERIFY(TestSupport::writeFile(m_dacha, Dacha));
+}
+
+void TestRecovery::cleanup()
+{
+    Prompts::answerFileDialogsWith({});
+    const QStringList unanswered = WindowSupport::deleteAllWindows();
+    m_program.reset();
+    QDir(m_state.path() + QStringLiteral("/state")).removeRecursively();
+    QCOMPARE(unanswered, QStringList());
+}
+
+frmProject *TestRecovery::open(const QString &path)
+{
+    frmProject *window = WindowSupport::openProjectWindow(path);
+    if (window)
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void TestRecovery::crash(frmProject *window)
+{
+    window->Recovery().waitUntilWritten();
+    delete window;
+}
+
+void TestRecovery::tick(frmProject *window, int row)
+{
+    auto *table = window->lstProjects->findChild<QTableView *>();
+    table->setCurrentIndex(table->model()->index(row, 1));
+    QTest::keyClick(table, Qt::Key_Space);
+}
+
+// First in the suite: the message is told once in a program's life.
+void TestRecovery::unwritableFolderIsToldOncePerSession()
+{
+    // A file where the program's state folder should be: refused even to root.
+    QVERIFY(QDir().mkpath(m_state.path() + QStringLiteral("/state")));
+    QVERIFY(TestSupport::writeFile(m_state.path() + QStringLiteral("/state/Taskmere"), "in the way"));
+    WindowSupport::MessageBoxAnswerer answerer;
+    for (const QString &path : {m_obstgarten, m_dacha}) {
+        frmProject *window = open(path);
+        QVERIFY(window);
+        tick(window, 0);
+        window->Recovery().waitUntilWritten();
+        tick(window, 1);
+        window->Recovery().waitUntilWritten();
+        QTRY_COMPARE(answerer.titles().size(), 1);
+        // The program works on: the changes are there, unsaved, and save as ever.
+        QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
+        QVERIFY(window->XMLProject->SaveToFile(path));
+        delete window;
+    }
+    QTest::qWait(50);
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Unsaved Changes Not Kept Safe")});
+    QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(m_state.path() + QStringLiteral("/state/Taskmere"))));
+}
+
+void TestRecovery::recordIsPrivateAndNeverTouchesTheProject()
+{
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    QVERIFY(recordFiles().isEmpty());
+    tick(window, 2);
+    window->Recovery().waitUntilWritten();
+    QCOMPARE(recordFiles().size(), 2);
+    QCOMPARE(QFile::permissions(RecoveryFolder()) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(QFile::permissions(QFileInfo(RecoveryFolder()).absolutePath()) & 0x0777,
+             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    for (const QString &name : recordFiles())
+        QCOMPARE(QFile::permissions(RecoveryFolder() + QLatin1Char('/') + name) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(TestSupport::readFile(m_obstgarten), Obstgarten);
+    QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestRecovery::recordGoesWhenNothingUnsavedIsLeft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("saved") << "save";
+    QTest::newRow("answered No") << "no";
+    QTest::newRow("undone") << "undo";
+    QTest::newRow("saved, changed, undone") << "save undo";
+}
+
+void TestRecovery::recordGoesWhenNothingUnsavedIsLeft()
+{
+    QFETCH(QString, how);
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    tick(window, 0);
+    tick(window, 3);
+    window->Recovery().waitUntilWritten();
+    QCOMPARE(recordFiles().size(), 2);
+    if (how.startsWith(QLatin1String("save"))) {
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+        window->Recovery().waitUntilWritten();
+        QCOMPARE(recordFiles(), QStringList());
+    }
+    if (how.endsWith(QLatin1String("undo"))) {
+        tick(window, 1);
+        window->Recovery().waitUntilWritten();
+        QCOMPARE(recordFiles().size(), 2);
+        const int clean = historyOf(window)->cleanIndex();
+        historyOf(window)->setIndex(clean);
+        window->Recovery().waitUntilWritten();
+        QCOMPARE(recordFiles(), QStringList());
+        // A change after that starts a record again.
+        tick(window, 2);
+        window->Recovery().waitUntilWritten();
+        QCOMPARE(recordFiles().size(), 2);
+        historyOf(window)->setIndex(clean);
+    }
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    QVERIFY(window->close());
+    QTest::qWait(20);
+    QCOMPARE(answerer.titles(), how == QLatin1String("no") ? QStringList{QStringLiteral("Save Changes?")} : QStringList());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(recordFiles(), QStringList());
+    QCOMPARE(UnclaimedRecords().size(), 0);
+}
+
+void TestRecovery::crashedChangesComeBackUnsaved()
+{
+    // Changes of several kinds in two projects, each of which crashes.
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    tick(window, 0);
+    qint32 added = -1;
+    QVERIFY(window->saveNewTask({QStringLiteral("Kirschen 🍒"), QStringLiteral("Zeile 1\r\nZeile 2"), 1}, added));
+    window->lstProjects->SetCurrentRow(2);
+    QVERIFY(window->saveEditedTask(4, {QStringLiteral("Тест — テスト"), QString(), 0}));
+    historyOf(window)->undo();
+    historyOf(window)->undo();
+    historyOf(window)->redo();
+    const QByteArray expected = window->XMLProject->ToBytes();
+    const QStringList rows = rowsOf(window);
+    crash(window);
+
+    frmProject *dacha = open(m_dacha);
+    QVERIFY(dacha);
+    tick(dacha, 1);
+    const QByteArray expectedDacha = dacha->XMLProject->ToBytes();
+    crash(dacha);
+    QCOMPARE(UnclaimedRecords().size(), 2);
+
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    window = open(m_obstgarten);
+    QVERIFY(window);
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    const WindowSupport::ShownBox &box = answerer.shown().constFirst();
+    QVERIFY2(box.text.contains(QStringLiteral("\"Obstgärten 果樹園.tlx\"")), qPrintable(box.text));
+    QVERIFY(box.text.contains(QLocale().toString(QDate::currentDate(), QLocale::LongFormat).section(QLatin1Char(' '), 0, 0)));
+    QVERIFY(!box.text.contains(QStringLiteral("changed since")));
+    QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+    QCOMPARE(rowsOf(window), rows);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgärten 果樹園.tlx*"));
+    QCOMPARE(TestSupport::readFile(m_obstgarten), Obstgarten);
+    // The other project's record waits for its own project.
+    QCOMPARE(UnclaimedRecords().size(), 1);
+
+    // Recovered changes are recorded on, and a crash now brings back both.
+    tick(window, 1);
+    const QByteArray expectedAgain = window->XMLProject->ToBytes();
+    crash(window);
+    window = open(m_obstgarten);
+    QVERIFY(window);
+    QCOMPARE(window->XMLProject->ToBytes(), expectedAgain);
+    QCOMPARE(answerer.titles().size(), 2);
+
+    // Saved, the record goes, and the file holds the changes.
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(TestSupport::readFile(m_obstgarten), expectedAgain);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgärten 果樹園.tlx"));
+    window->Recovery().waitUntilWritten();
+    QCOMPARE(UnclaimedRecords().size(), 1);
+
+    dacha = open(m_dacha);
+    QVERIFY(dacha);
+    QCOMPARE(dacha->XMLProject->ToBytes(), expectedDacha);
+    QCOMPARE(answerer.titles().size(), 3);
+}
+
+void TestRecovery::declinedRecordIsKeptUntilTheNextDecline()
+{
+    QByteArray expected[2];
+    const QString paths[2] = {m_obstgarten, m_dacha};
+    for (int i = 0; i < 2; ++i) {
+        frmProject *window = open(paths[i]);
+        QVERIFY(window);
+        tick(window, 1);
+        expected[i] = window->XMLProject->ToBytes();
+        crash(window);
+    }
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No, QMessageBox::No});
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
+    QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(DeclinedFolder())));
+    const QString keptObstgarten = DeclinedFolder() + QStringLiteral("/Obstgärten 果樹園.tlx");
+    QCOMPARE(TestSupport::readFile(keptObstgarten), expected[0]);
+    QCOMPARE(QFile::permissions(keptObstgarten) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(UnclaimedRecords(m_obstgarten).size(), 0);
+
+    // The next decline takes the place of the first.
+    frmProject *dacha = open(m_dacha);
+    QVERIFY(dacha);
+    QCOMPARE(answerer.titles(), QStringList(2, QStringLiteral("Recover Unsaved Changes?")));
+    QCOMPARE(QDir(DeclinedFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Дача.tlx")});
+    QCOMPARE(TestSupport::readFile(DeclinedFolder() + QStringLiteral("/Дача.tlx")), expected[1]);
+    QCOMPARE(UnclaimedRecords().size(), 0);
+}
+
+void TestRecovery::damagedRecordIsSetAside_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("snapshot byte changed") << "snapshot" << -40 << false;
+    QTest::newRow("snapshot cut short") << "snapshot" << -40 << true;
+    QTest::newRow("header damaged") << "snapshot" << 29 << false;
+    QTest::newRow("header field changed") << "snapshot" << 60 << false;
+    QTest::newRow("first change damaged") << "journal" << 60 << false;
+}
+
+void TestRecovery::damagedRecordIsSetAside()
+{
+    QFETCH(QString, file);
+    QFETCH(int, from);
+    QFETCH(bool, cut);
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    tick(window, 0);
+    tick(window, 2);
+    crash(window);
+    const QStringList found = QDir(RecoveryFolder()).entryList({QLatin1String("*.") + file}, QDir::Files);
+    QCOMPARE(found.size(), 1);
+    const QString path = RecoveryFolder() + QLatin1Char('/') + found.constFirst();
+    QByteArray bytes = TestSupport::readFile(path);
+    const qsizetype at = from < 0 ? bytes.size() + from : from;
+    if (cut)
+        bytes.truncate(at);
+    else
+        bytes[at] = char(bytes[at] ^ 0x20);
+    QVERIFY(TestSupport::writeFile(path, bytes));
+
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    window = open(m_obstgarten);
+    QVERIFY(window);
+    // Never trusted, never in the way: the project opens from its file.
+    QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Obstgärten 果樹園.tlx"));
+    QCOMPARE(answerer.titles().constLast(), QStringLiteral("Recovery Record Damaged"));
+    QVERIFY(answerer.shown().constLast().text.contains(QDir::toNativeSeparators(DamagedFolder())));
+    QCOMPARE(UnclaimedRecords().size(), 0);
+    QVERIFY(!QDir(DamagedFolder()).entryList(QDir::Files).isEmpty());
+}
+
+void TestRecovery::changedFileIsNamedAndGuardedOnSave()
+{
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    tick(window, 0);
+    const QByteArray expected = window->XMLProject->ToBytes();
+    crash(window);
+    // Another program writes the file after the crash.
+    QTest::qWait(20);
+    const QByteArray theirs = QByteArray(Obstgarten).replace("Mulch", "Kompost");
+    QVERIFY(TestSupport::writeFile(m_obstgarten, theirs));
+
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::No});
+    window = open(m_obstgarten);
+    QVERIFY(window);
+    QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("The project file has been changed since then.")));
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(answerer.titles(), (QStringList{QStringLiteral("Recover Unsaved Changes?"), QStringLiteral("File Changed?")}));
+    QCOMPARE(TestSupport::readFile(m_obstgarten), theirs);
+    QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
+}
+
+void TestRecovery::goneFileIsSavedUnderANewNameAtStartUp()
+{
+    frmProject *window = open(m_dacha);
+    QVERIFY(window);
+    tick(window, 0);
+    const QByteArray expected = window->XMLProject->ToBytes();
+    crash(window);
+    QVERIFY(QFile::remove(m_dacha));
+
+    const QString newName = m_program->project(QStringLiteral("Дача 2.tlx"));
+    QStringList dialogTitles;
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &request) {
+        dialogTitles.append(request.title);
+        return newName;
+    });
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    auto *welcome = new frmProjects;
+    welcome->show();
+    welcome->OfferRecoveredProjects();
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("no longer exists")));
+    QCOMPARE(dialogTitles, QStringList{QStringLiteral("Save Recovered Project as...")});
+    QCOMPARE(TestSupport::readFile(newName), expected);
+    const QList<frmProject *> windows = WindowSupport::windowsOf<frmProject>();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.constFirst()->ProjectFileName, newName);
+    QCOMPARE(UnclaimedRecords().size(), 0);
+}
+
+void TestRecovery::projectReachedThroughALinkSharesItsRecord()
+{
+    const QString link = m_program->path() + QStringLiteral("/Verknüpfung.tlx");
+    QVERIFY(QFile::link(m_obstgarten, link));
+    frmProject *window = open(link);
+    QVERIFY(window);
+    tick(window, 3);
+    const QByteArray expected = window->XMLProject->ToBytes();
+    crash(window);
+    const QList<RecoveryRecord> records = UnclaimedRecords(m_obstgarten);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.constFirst().projectPath, link);
+    QCOMPARE(records.constFirst().canonicalPath, QFileInfo(m_obstgarten).canonicalFilePath());
+
+    // Opened by its real name, the project finds its changes.
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    window = open(m_obstgarten);
+    QVERIFY(window);
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+    QCOMPARE(TestSupport::readFile(m_obstgarten), Obstgarten);
+}
+
+void TestRecovery::twoProgramsKeepARecordEach()
+{
+    frmProject *first = open(m_obstgarten);
+    frmProject *second = open(m_obstgarten);
+    QVERIFY(first && second);
+    tick(first, 0);
+    tick(second, 1);
+    first->Recovery().waitUntilWritten();
+    second->Recovery().waitUntilWritten();
+    QCOMPARE(recordFiles().size(), 4);
+    // A record in use is not offered: its program still has it.
+    QCOMPARE(UnclaimedRecords().size(), 0);
+    const QByteArray secondExpected = second->XMLProject->ToBytes();
+    crash(second);
+    QCOMPARE(UnclaimedRecords().size(), 1);
+
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    frmProject *third = open(m_obstgarten);
+    QVERIFY(third);
+    QCOMPARE(third->XMLProject->ToBytes(), secondExpected);
+    QCOMPARE(answerer.titles().size(), 1);
+}
+
+QTEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"

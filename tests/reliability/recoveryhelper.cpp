@@ -1,0 +1,131 @@
+// Opens a project in a real project window, accepting any recovery offered,
+// and says what the document holds; then makes random changes (tick, add,
+// edit, remove, undo, redo) until it is killed. After each change it prints
+// "state HASH"; now and then it waits until the recovery record has written
+// every change so far and prints "flushed". The window hands its changes to
+// the record only once the event that made them is over, so every change
+// on disk has had its line printed. Nothing is ever saved.
+#include "WindowSupport.h"
+
+#include "document/ProjectDocument.h"
+#include "ui/controls/ListControl.h"
+#include "ui/project/ProjectRecovery.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QUndoStack>
+#include <cstdio>
+
+namespace {
+
+QByteArray hashOf(const frmProject &window)
+{
+    return QCryptographicHash::hash(window.XMLProject->ToBytes(), QCryptographicHash::Sha256).toHex().left(20);
+}
+
+void say(const QByteArray &line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+const QStringList Words = {QStringLiteral("Äpfel"), QStringLiteral("Тыква"), QStringLiteral("梨"), QStringLiteral("Zaun & Tor"),
+                           QStringLiteral("\"Beet\""), QStringLiteral("🍂"), QStringLiteral("<Mulch>")};
+
+QString someText(QRandomGenerator &random)
+{
+    return Words.at(int(random.bounded(Words.size()))) + QLatin1Char(' ') + QString::number(random.bounded(1000));
+}
+
+void changeSomething(frmProject &window, QUndoStack &history, QRandomGenerator &random)
+{
+    ListControl &list = *window.lstProjects;
+    const int rows = list.RowCount();
+    const int row = rows > 0 ? int(random.bounded(rows)) : -1;
+    quint32 pick = random.bounded(10u);
+    if (rows < 3 && pick >= 4 && pick < 6)
+        pick = 2;
+    if (rows > 40 && pick == 2)
+        pick = 4;
+    switch (pick) {
+    case 0:
+    case 1:
+        if (row >= 0) {
+            auto *table = list.findChild<QTableView *>();
+            table->setCurrentIndex(table->model()->index(row, 1));
+            QTest::keyClick(table, Qt::Key_Space);
+        }
+        break;
+    case 2: {
+        qint32 taskId = -1;
+        (void)window.saveNewTask({someText(random), random.bounded(2) ? someText(random) + QStringLiteral("\r\n") : QString(),
+                                  int(random.bounded(2))},
+                                 taskId);
+        break;
+    }
+    case 3:
+        if (row >= 0) {
+            list.SetCurrentRow(row);
+            (void)window.saveEditedTask(list.RowData(row), {someText(random), someText(random), int(random.bounded(2))});
+        }
+        break;
+    case 4:
+    case 5: {
+        if (row < 0)
+            break;
+        auto *table = list.findChild<QTableView *>();
+        QItemSelection selection;
+        const int count = std::min(rows - row, 1 + int(random.bounded(3)));
+        selection.select(table->model()->index(row, 0), table->model()->index(row + count - 1, 1));
+        table->selectionModel()->setCurrentIndex(table->model()->index(row, 1), QItemSelectionModel::NoUpdate);
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("&Remove Selected Task(s)"))
+                button->click();
+        }
+        break;
+    }
+    case 6:
+    case 7:
+        history.undo();
+        break;
+    default:
+        history.redo();
+        break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: %s PROJECT SEED\n", argv[0]);
+        return 2;
+    }
+    // Yes to the recovery question and to every removal.
+    WindowSupport::MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(100000, QMessageBox::Yes));
+    frmProject *window = WindowSupport::openProjectWindow(args.at(1));
+    if (!window) {
+        std::fprintf(stderr, "the project did not open\n");
+        return 1;
+    }
+    QUndoStack &history = *window->findChild<QUndoStack *>();
+    say("opened " + hashOf(*window) + (window->windowTitle().endsWith(QLatin1Char('*')) ? " unsaved" : " saved"));
+    QRandomGenerator random(args.at(2).toUInt());
+    for (;;) {
+        changeSomething(*window, history, random);
+        say("state " + hashOf(*window));
+        if (random.bounded(4u) == 0) {
+            window->Recovery().waitUntilWritten();
+            say("flushed");
+        }
+        QCoreApplication::processEvents();
+    }
+}
