@@ -5,6 +5,7 @@
 #include "document/ProjectDocument.h"
 #include "document/RecoveryRecord.h"
 #include "shell/AppPaths.h"
+#include "ui/controls/ProjectFiles.h"
 #include "ui/controls/Prompts.h"
 #include "ui/project/ProjectRecovery.h"
 
@@ -39,10 +40,8 @@ void frmProjects::saveRecoveredAs(const RecoveryRecord &record)
         SetAsideWithMessage(this, record, read.result.message());
         return;
     }
-    QString folder = ProjectsFolder();
-    folder.chop(PathSeparator().size());
-    const QString chosen = Prompts::chooseFile(this, {Prompts::FileRequest::Mode::Save, tr("Save Recovered Project as..."),
-                                                      folder, QStringLiteral("Taskmere Projects (*.tlx)"), QStringLiteral("tlx")});
+    const QString chosen = Prompts::chooseFile(
+        this, ProjectFiles::request(Prompts::FileRequest::Mode::Save, tr("Save Recovered Project as...")));
     // Cancelled: the record stays, and is offered again at the next start.
     if (chosen.isEmpty())
         return;
