@@ -127,6 +127,9 @@ void TestRecovery::crash(frmProject *window)
 
 void TestRecovery::tick(frmProject *window, int row)
 {
+    // Space is a window shortcut: it reaches only the active window.
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
     auto *table = window->lstProjects->findChild<QTableView *>();
     table->setCurrentIndex(table->model()->index(row, 1));
     QTest::keyClick(table, Qt::Key_Space);
