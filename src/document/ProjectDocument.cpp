@@ -413,6 +413,10 @@ SavedRoot ProjectDocument::CopyRoot() const
 
 void ProjectDocument::PutBackRoot(const SavedRoot &saved)
 {
+    // The counter as it stands counts as given out too, so a replayed undo
+    // of an add keeps it raised just as the undo itself did.
+    if (const std::optional<qint32> current = NextTaskID())
+        m_firstUnusedId = std::max(m_firstUnusedId, *current);
     pugi::xml_node node = root();
     node.remove_attributes();
     const char *end = saved.m_packed.data() + saved.m_packed.size();

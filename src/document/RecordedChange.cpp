@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <algorithm>
+#include <functional>
 
 // Reads and writes the packed texts of saved tasks and roots, which only
 // the document itself and this coding may see.
@@ -77,6 +78,19 @@ const char *packedGroupEnd(const char *text, const char *end, bool withTag)
         text = value ? nextText(value) : nullptr;
     }
     return text && text < end ? text + 1 : nullptr;
+}
+
+// The places ascend without repeats, and `from` holds the same places: a
+// damaged arrangement would otherwise lose or double tasks.
+bool arrangementFits(const TaskArrangement &arrangement)
+{
+    const std::vector<qint32> &places = arrangement.places;
+    if (places.size() != arrangement.from.size() || (!places.empty() && places.front() < 0)
+        || std::adjacent_find(places.begin(), places.end(), std::greater_equal<>()) != places.end())
+        return false;
+    std::vector<qint32> from = arrangement.from;
+    std::sort(from.begin(), from.end());
+    return from == places;
 }
 
 QString misfit(const char *what)
@@ -196,22 +210,27 @@ void RecordedChangeCoding::append(ProjectDocument &document, const SavedTasks &t
 
 void RecordedChange::removeTasks(std::vector<qint32> taskIds)
 {
-    steps.push_back({Kind::RemoveTasks, std::move(taskIds), {}, {}});
+    steps.push_back({Kind::RemoveTasks, std::move(taskIds), {}, {}, {}});
 }
 
 void RecordedChange::placeTasks(SavedTasks tasks)
 {
-    steps.push_back({Kind::PlaceTasks, {}, std::move(tasks), {}});
+    steps.push_back({Kind::PlaceTasks, {}, std::move(tasks), {}, {}});
 }
 
 void RecordedChange::rewriteTasks(SavedTasks tasks)
 {
-    steps.push_back({Kind::RewriteTasks, {}, std::move(tasks), {}});
+    steps.push_back({Kind::RewriteTasks, {}, std::move(tasks), {}, {}});
 }
 
 void RecordedChange::setRoot(SavedRoot root)
 {
-    steps.push_back({Kind::SetRoot, {}, {}, std::move(root)});
+    steps.push_back({Kind::SetRoot, {}, {}, std::move(root), {}});
+}
+
+void RecordedChange::arrangeTasks(TaskArrangement arrangement)
+{
+    steps.push_back({Kind::ArrangeTasks, {}, {}, {}, std::move(arrangement)});
 }
 
 QByteArray EncodeChange(const RecordedChange &change)
@@ -233,6 +252,10 @@ QByteArray EncodeChange(const RecordedChange &change)
         case RecordedChange::Kind::SetRoot:
             RecordedChangeCoding::write(out, step.root);
             break;
+        case RecordedChange::Kind::ArrangeTasks:
+            writeIds(out, step.arrangement.places);
+            writeIds(out, step.arrangement.from);
+            break;
         }
     }
     return bytes;
@@ -252,7 +275,7 @@ std::optional<RecordedChange> DecodeChange(QByteArrayView bytes)
     for (quint32 i = 0; i < count; ++i) {
         quint8 kind = 0;
         in >> kind;
-        RecordedChange::Step step{RecordedChange::Kind(kind), {}, {}, {}};
+        RecordedChange::Step step{RecordedChange::Kind(kind), {}, {}, {}, {}};
         bool read = false;
         switch (step.kind) {
         case RecordedChange::Kind::RemoveTasks:
@@ -264,6 +287,10 @@ std::optional<RecordedChange> DecodeChange(QByteArrayView bytes)
             break;
         case RecordedChange::Kind::SetRoot:
             read = RecordedChangeCoding::read(in, step.root);
+            break;
+        case RecordedChange::Kind::ArrangeTasks:
+            read = readIds(in, step.arrangement.places) && readIds(in, step.arrangement.from)
+                   && arrangementFits(step.arrangement);
             break;
         }
         if (!read || in.status() != QDataStream::Ok)
@@ -299,6 +326,12 @@ Result ApplyChange(ProjectDocument &document, const RecordedChange &change)
             break;
         case RecordedChange::Kind::SetRoot:
             document.PutBackRoot(step.root);
+            break;
+        case RecordedChange::Kind::ArrangeTasks:
+            // The document ignores places beyond its tasks; a record must not.
+            if (!step.arrangement.isEmpty() && step.arrangement.places.back() >= document.ChildCount())
+                return Result::failure(misfit("a moved task is missing"));
+            document.ArrangeTasks(step.arrangement);
             break;
         }
     }

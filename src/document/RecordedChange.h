@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SavedTasks.h"
+#include "document/TaskArrangement.h"
 #include "shell/Result.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ struct RecordedChange
         PlaceTasks = 2,   // these tasks come in at their places
         RewriteTasks = 3, // these tasks, in place, are written anew
         SetRoot = 4,      // the root's attributes become these
+        ArrangeTasks = 5, // the tasks move among their places
     };
     struct Step
     {
@@ -28,6 +30,7 @@ struct RecordedChange
         std::vector<qint32> taskIds;
         SavedTasks tasks;
         SavedRoot root;
+        TaskArrangement arrangement;
     };
     std::vector<Step> steps;
 
@@ -35,6 +38,7 @@ struct RecordedChange
     void placeTasks(SavedTasks tasks);
     void rewriteTasks(SavedTasks tasks);
     void setRoot(SavedRoot root);
+    void arrangeTasks(TaskArrangement arrangement);
 };
 
 QByteArray EncodeChange(const RecordedChange &change);

@@ -44,6 +44,9 @@ private:
 // The root's attributes in their order, to be written back as they were.
 class SavedRoot final
 {
+public:
+    bool operator==(const SavedRoot &) const = default;
+
 private:
     friend class ProjectDocument;
     friend struct RecordedChangeCoding;

@@ -63,6 +63,9 @@ private slots:
     void fileChangedBeforeTheSnapshotAsksForOne();
     void largeJournalIsFoldedIntoASnapshot();
     void damagedChangeIsNeverDecoded();
+    void arrangementIsCheckedBeforeItMovesTasks_data();
+    void arrangementIsCheckedBeforeItMovesTasks();
+    void undoneAddReplayedKeepsNextTaskID();
 
 private:
     // A record of three changes to Beete and the document after each.
@@ -201,6 +204,68 @@ void TestRecoveryRecord::damagedChangeIsNeverDecoded()
         if (const std::optional<RecordedChange> decoded = DecodeChange(damaged))
             (void)ApplyChange(target, *decoded);
     }
+}
+
+void TestRecoveryRecord::arrangementIsCheckedBeforeItMovesTasks_data()
+{
+    QTest::addColumn<std::vector<qint32>>("places");
+    QTest::addColumn<std::vector<qint32>>("from");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("last to first") << std::vector<qint32>{0, 1, 2} << std::vector<qint32>{2, 0, 1} << true << true;
+    QTest::newRow("place repeated") << std::vector<qint32>{0, 0, 2} << std::vector<qint32>{2, 0, 0} << false << false;
+    QTest::newRow("a task taken twice") << std::vector<qint32>{0, 1, 2} << std::vector<qint32>{2, 2, 1} << false << false;
+    QTest::newRow("places not ascending") << std::vector<qint32>{1, 0} << std::vector<qint32>{0, 1} << false << false;
+    QTest::newRow("counts differ") << std::vector<qint32>{0, 1} << std::vector<qint32>{1} << false << false;
+    QTest::newRow("negative place") << std::vector<qint32>{-1, 0} << std::vector<qint32>{0, -1} << false << false;
+    QTest::newRow("beyond the tasks") << std::vector<qint32>{1, 3} << std::vector<qint32>{3, 1} << true << false;
+}
+
+void TestRecoveryRecord::arrangementIsCheckedBeforeItMovesTasks()
+{
+    QFETCH(std::vector<qint32>, places);
+    QFETCH(std::vector<qint32>, from);
+    QFETCH(bool, decodes);
+    QFETCH(bool, applies);
+    RecordedChange change;
+    change.arrangeTasks({places, from});
+    const std::optional<RecordedChange> decoded = DecodeChange(EncodeChange(change));
+    QCOMPARE(decoded.has_value(), decodes);
+    if (!decoded)
+        return;
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Beete));
+    QCOMPARE(bool(ApplyChange(document, *decoded)), applies);
+    // The last task moved to the top.
+    if (applies)
+        QVERIFY(document.ToBytes().indexOf("TaskID=\"3\"") < document.ToBytes().indexOf("TaskID=\"1\""));
+}
+
+// Ids stay given out: an add and its undo, replayed, leave NextTaskID where
+// the window's own undo leaves it.
+void TestRecoveryRecord::undoneAddReplayedKeepsNextTaskID()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Beete));
+    ProjectDocument replayed;
+    QVERIFY(replayed.LoadFromBytes(Beete));
+    std::vector<RecordedChange> undos;
+    for (const QString &description : {QStringLiteral("Sellerie"), QStringLiteral("Кабачок")}) {
+        const SavedRoot rootBefore = document.CopyRoot();
+        const RecordedChange added = add(document, description);
+        QVERIFY(ApplyChange(replayed, added));
+        RecordedChange undo;
+        undo.removeTasks(added.steps.front().tasks.TaskIds());
+        undo.setRoot(rootBefore);
+        undos.insert(undos.begin(), std::move(undo));
+    }
+    for (const RecordedChange &undo : undos) {
+        (void)document.TakeTasks(undo.steps.front().taskIds);
+        document.PutBackRoot(undo.steps.back().root);
+        QVERIFY(ApplyChange(replayed, undo));
+    }
+    QCOMPARE(document.NextTaskID(), 6);
+    QCOMPARE(replayed.ToBytes(), document.ToBytes());
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryRecord)

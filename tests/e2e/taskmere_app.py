@@ -90,6 +90,10 @@ class Taskmere:
         # No print server answers here: Ctrl+P always asks for a PDF file and
         # no job ever reaches a printer of the machine.
         self.env["CUPS_SERVER"] = os.path.join(workdir, "no-print-server")
+        # Each case keeps its own recovery records: a case that kills the
+        # program or leaves changes unsaved never makes a later one's start
+        # ask "Recover Unsaved Changes?".
+        self.env["XDG_STATE_HOME"] = os.path.join(workdir, "state")
 
     # --- the process --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
+#include <QClipboard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,12 +75,19 @@ private slots:
     void goneFileIsSavedUnderANewNameAtStartUp();
     void projectReachedThroughALinkSharesItsRecord();
     void twoProgramsKeepARecordEach();
+    void everyChangeIsRecordedByItsSteps_data();
+    void everyChangeIsRecordedByItsSteps();
+    void recordOutlivesAnOpenThatLeavesTheProject_data();
+    void recordOutlivesAnOpenThatLeavesTheProject();
 
 private:
     frmProject *open(const QString &path);
     // A crash, as far as the record can tell: the window goes without closing.
     void crash(frmProject *window);
     void tick(frmProject *window, int row);
+    // Chooses `count` rows from `first` on, the first current, and presses the keys.
+    void pressOn(frmProject *window, int first, int count, const QKeySequence &keys);
+    void act(frmProject *window, const QString &action);
 
     QTemporaryDir m_state;
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
@@ -127,9 +135,52 @@ void TestRecovery::crash(frmProject *window)
 
 void TestRecovery::tick(frmProject *window, int row)
 {
+    // Space is a window shortcut: it reaches only the active window.
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
     auto *table = window->lstProjects->findChild<QTableView *>();
     table->setCurrentIndex(table->model()->index(row, 1));
     QTest::keyClick(table, Qt::Key_Space);
+}
+
+void TestRecovery::pressOn(frmProject *window, int first, int count, const QKeySequence &keys)
+{
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
+    auto *table = window->lstProjects->findChild<QTableView *>();
+    QItemSelection chosen(table->model()->index(first, 0), table->model()->index(first + count - 1, 1));
+    table->selectionModel()->setCurrentIndex(table->model()->index(first, 1), QItemSelectionModel::NoUpdate);
+    table->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    table->setFocus();
+    QTest::keySequence(table, keys);
+}
+
+void TestRecovery::act(frmProject *window, const QString &action)
+{
+    qint32 added = -1;
+    if (action == QLatin1String("tick"))
+        tick(window, 1);
+    else if (action == QLatin1String("add"))
+        QVERIFY(window->saveNewTask({QStringLiteral("Kirschen 🍒"), QStringLiteral("Zeile\r\nДругая"), 0}, added));
+    else if (action == QLatin1String("undo"))
+        historyOf(window)->undo();
+    else if (action == QLatin1String("redo"))
+        historyOf(window)->redo();
+    else if (action == QLatin1String("up"))
+        pressOn(window, 2, 1, QKeySequence(Qt::ALT | Qt::Key_Up));
+    else if (action == QLatin1String("top"))
+        pressOn(window, 1, 3, QKeySequence(Qt::ALT | Qt::Key_Home));
+    else if (action == QLatin1String("bottom"))
+        pressOn(window, 0, 1, QKeySequence(Qt::ALT | Qt::Key_End));
+    else if (action == QLatin1String("tick several"))
+        pressOn(window, 0, 3, QKeySequence(Qt::Key_Space));
+    else if (action == QLatin1String("remove done"))
+        pressOn(window, 0, 1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    else if (action == QLatin1String("paste")) {
+        QApplication::clipboard()->setText(QStringLiteral("- [x] Éclair\n  Notiz\n- [ ] Борщ\n日本語のメモ\n"));
+        pressOn(window, 1, 1, QKeySequence::Paste);
+    } else
+        QFAIL(qPrintable(action));
 }
 
 // First in the suite: the message is told once in a program's life.
@@ -453,6 +504,109 @@ void TestRecovery::twoProgramsKeepARecordEach()
     QVERIFY(third);
     QCOMPARE(third->XMLProject->ToBytes(), secondExpected);
     QCOMPARE(answerer.titles().size(), 1);
+}
+
+void TestRecovery::everyChangeIsRecordedByItsSteps_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("two adds undone") << QStringList{"tick", "add", "add", "undo", "undo"};
+    QTest::newRow("add undone to clean, then a tick") << QStringList{"add", "undo", "tick"};
+    QTest::newRow("moves and their undo") << QStringList{"up", "top", "undo", "bottom", "up"};
+    QTest::newRow("paste, undone and redone") << QStringList{"paste", "undo", "redo", "top"};
+    QTest::newRow("paste undone, then an add") << QStringList{"paste", "undo", "add"};
+    QTest::newRow("several ticked, done removed") << QStringList{"tick several", "remove done", "undo", "remove done"};
+}
+
+// Each change reaches the record as its own steps, never as a new snapshot
+// of the whole project, and a crash brings back the document exactly.
+void TestRecovery::everyChangeIsRecordedByItsSteps()
+{
+    QFETCH(QStringList, actions);
+    WindowSupport::MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(10, QMessageBox::Yes));
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    QByteArray snapshot;
+    for (const QString &action : actions) {
+        act(window, action);
+        window->Recovery().waitUntilWritten();
+        const QStringList snapshots = QDir(RecoveryFolder()).entryList({QStringLiteral("*.snapshot")}, QDir::Files);
+        QVERIFY2(snapshots.size() <= 1, qPrintable(snapshots.join(u' ')));
+        // Back at the file, the record goes; the next change starts one anew.
+        const QByteArray now = snapshots.isEmpty() ? QByteArray()
+                                                   : TestSupport::readFile(RecoveryFolder() + QLatin1Char('/') + snapshots.front());
+        if (snapshot.isEmpty() || now.isEmpty())
+            snapshot = now;
+        QVERIFY2(now == snapshot, qPrintable(action));
+    }
+    QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
+    const QByteArray expected = window->XMLProject->ToBytes();
+    const QStringList rows = rowsOf(window);
+    crash(window);
+
+    window = open(m_obstgarten);
+    QVERIFY(window);
+    QCOMPARE(answerer.titles().count(QStringLiteral("Recover Unsaved Changes?")), 1);
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+    QCOMPARE(rowsOf(window), rows);
+    QCOMPARE(window->XMLProject->TaskIndexProblem(), QString());
+}
+
+void TestRecovery::recordOutlivesAnOpenThatLeavesTheProject_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("cancelled") << QString();
+    QTest::newRow("refused") << QStringLiteral("Kaputt — 壊れた.tlx");
+}
+
+// No at "Save Changes?" drops the changes only once another project takes
+// their place: an Open that is cancelled or refused keeps them, and their record.
+void TestRecovery::recordOutlivesAnOpenThatLeavesTheProject()
+{
+    QFETCH(QString, chosen);
+    const QString chosenPath = chosen.isEmpty() ? QString() : m_program->project(chosen);
+    if (!chosen.isEmpty())
+        QVERIFY(TestSupport::writeFile(chosenPath, "<P NextTaskID=\"1\"><Task TaskID=\"1\"/></P>"));
+    Prompts::answerFileDialogsWith([&chosenPath](const Prompts::FileRequest &) { return chosenPath; });
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    tick(window, 0);
+    tick(window, 2);
+    window->Recovery().waitUntilWritten();
+    QCOMPARE(recordFiles().size(), 2);
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+        QApplication::setActiveWindow(window);
+        QVERIFY(WindowSupport::waitUntilActive(window));
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(answerer.titles().constFirst(), QStringLiteral("Save Changes?"));
+    }
+    window->Recovery().waitUntilWritten();
+    QCOMPARE(recordFiles().size(), 2);
+    QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
+    // Changes made after the Open join the same record.
+    tick(window, 3);
+    const QByteArray expected = window->XMLProject->ToBytes();
+    crash(window);
+
+    {
+        WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+        window = open(m_obstgarten);
+        QVERIFY(window);
+        QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    }
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+
+    // Another project loaded in its place: now the changes, and the record, go.
+    Prompts::answerFileDialogsWith([this](const Prompts::FileRequest &) { return m_dacha; });
+    WindowSupport::MessageBoxAnswerer no({QMessageBox::No});
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(no.titles(), QStringList{QStringLiteral("Save Changes?")});
+    QCOMPARE(window->ProjectFileName, m_dacha);
+    window->Recovery().waitUntilWritten();
+    QCOMPARE(recordFiles(), QStringList());
+    QCOMPARE(UnclaimedRecords().size(), 0);
 }
 
 QTEST_MAIN(TestRecovery)

@@ -1,6 +1,6 @@
 // Opens a project in a real project window, accepting any recovery offered,
 // and says what the document holds; then makes random changes (tick, add,
-// edit, remove, undo, redo) until it is killed. After each change it prints
+// edit, remove, move, paste, undo, redo) until it is killed. After each change it prints
 // "state HASH"; now and then it waits until the recovery record has written
 // every change so far and prints "flushed". The window hands its changes to
 // the record only once the event that made them is over, so every change
@@ -41,15 +41,26 @@ QString someText(QRandomGenerator &random)
     return Words.at(int(random.bounded(Words.size()))) + QLatin1Char(' ') + QString::number(random.bounded(1000));
 }
 
+// Selects `count` rows from `first` on, the first current; answers the table.
+QWidget *choose(ListControl &list, int first, int count)
+{
+    auto *table = list.findChild<QTableView *>();
+    QItemSelection selection;
+    selection.select(table->model()->index(first, 0), table->model()->index(first + count - 1, 1));
+    table->selectionModel()->setCurrentIndex(table->model()->index(first, 1), QItemSelectionModel::NoUpdate);
+    table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    return table;
+}
+
 void changeSomething(frmProject &window, QUndoStack &history, QRandomGenerator &random)
 {
     ListControl &list = *window.lstProjects;
     const int rows = list.RowCount();
     const int row = rows > 0 ? int(random.bounded(rows)) : -1;
-    quint32 pick = random.bounded(10u);
-    if (rows < 3 && pick >= 4 && pick < 6)
+    quint32 pick = random.bounded(12u);
+    if (rows < 3 && ((pick >= 4 && pick < 6) || pick == 10))
         pick = 2;
-    if (rows > 40 && pick == 2)
+    if (rows > 40 && (pick == 2 || pick == 11))
         pick = 4;
     switch (pick) {
     case 0:
@@ -74,21 +85,30 @@ void changeSomething(frmProject &window, QUndoStack &history, QRandomGenerator &
         }
         break;
     case 4:
-    case 5: {
+    case 5:
         if (row < 0)
             break;
-        auto *table = list.findChild<QTableView *>();
-        QItemSelection selection;
-        const int count = std::min(rows - row, 1 + int(random.bounded(3)));
-        selection.select(table->model()->index(row, 0), table->model()->index(row + count - 1, 1));
-        table->selectionModel()->setCurrentIndex(table->model()->index(row, 1), QItemSelectionModel::NoUpdate);
-        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        choose(list, row, std::min(rows - row, 1 + int(random.bounded(3))));
         for (QPushButton *button : window.findChildren<QPushButton *>()) {
             if (button->text() == QLatin1String("&Remove Selected Task(s)"))
                 button->click();
         }
         break;
+    case 10: {
+        const QKeyCombination moves[] = {Qt::ALT | Qt::Key_Up, Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Home,
+                                         Qt::ALT | Qt::Key_End};
+        QTest::keySequence(choose(list, row, std::min(rows - row, 1 + int(random.bounded(3)))),
+                           QKeySequence(moves[random.bounded(4u)]));
+        break;
     }
+    case 11:
+        // Copies some rows and pastes them after the current one, with new ids.
+        if (row >= 0) {
+            QWidget *table = choose(list, row, std::min(rows - row, 1 + int(random.bounded(3))));
+            QTest::keySequence(table, QKeySequence::Copy);
+            QTest::keySequence(table, QKeySequence::Paste);
+        }
+        break;
     case 6:
     case 7:
         history.undo();

@@ -94,6 +94,8 @@ bool ProjectRecovery::loaded(FileStamp &stamp)
         matchesFile(stamp);
         return false;
     }
+    // The record of the project open before, if any, goes with its changes.
+    removeRecord();
     // Unsaved, and no undo leads back to what the file holds.
     m_history.resetClean();
     m_matchesFile = false;
@@ -112,6 +114,8 @@ void ProjectRecovery::matchesFile(const FileStamp &stamp)
     m_stopped = false;
     removeRecord();
     m_matchesFile = true;
+    m_fileRoot = m_project.XMLProject->CopyRoot();
+    m_rootSinceFile.reset();
 }
 
 void ProjectRecovery::dropChanges()
@@ -166,9 +170,13 @@ void ProjectRecovery::followHistory(int index)
     if (m_history.count() == 0 || index == from || !m_project.XMLProject)
         return;
     if (m_history.isClean()) {
-        // Back at what the file held when last loaded or saved.
+        // Back at the file's tasks, with nothing worth a record.
         removeRecord();
         m_matchesFile = true;
+        if (SavedRoot root = m_project.XMLProject->CopyRoot(); root == m_fileRoot)
+            m_rootSinceFile.reset();
+        else
+            m_rootSinceFile = std::move(root);
         return;
     }
     if (m_stopped)
@@ -178,8 +186,11 @@ void ProjectRecovery::followHistory(int index)
     if (!change) {
         m_waiting = Waiting::Snapshot;
     } else if (m_waiting != Waiting::Snapshot) {
-        if (!m_recording)
+        if (!m_recording) {
             m_waiting = m_matchesFile ? Waiting::FromFile : Waiting::Snapshot;
+            if (m_matchesFile && m_rootSinceFile)
+                m_waitingChange.setRoot(*m_rootSinceFile);
+        }
         else if (m_waiting == Waiting::Nothing)
             m_waiting = Waiting::Changes;
         for (RecordedChange::Step &step : change->steps)

@@ -38,6 +38,7 @@ public:
     // The document is now what the file holds, stamped so: after a save.
     void matchesFile(const FileStamp &stamp);
     // The unsaved changes are dropped, or none are left: the record goes.
+    // Called when the window closes; a new load drops it by itself.
     void dropChanges();
     // The next load brings back this record without asking: the user
     // accepted it at start-up.
@@ -61,6 +62,10 @@ private:
     int m_lastIndex = 0;
     // The document holds what its file held when last loaded or saved.
     bool m_matchesFile = false;
+    // The root as the file holds it, and the root a record started from the
+    // file must put first: an undone add leaves NextTaskID raised.
+    SavedRoot m_fileRoot;
+    std::optional<SavedRoot> m_rootSinceFile;
     bool m_recording = false;
     // After a failure, until the next load or save.
     bool m_stopped = false;

@@ -85,6 +85,8 @@ public:
     // Makes the change the first time, before it is pushed.
     void apply() { makeAgain(); }
 
+    std::optional<RecordedChange> recorded(bool forward) const override;
+
 private:
     void takeBack() override;
     void makeAgain() override;

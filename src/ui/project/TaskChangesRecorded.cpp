@@ -21,6 +21,13 @@ std::optional<RecordedChange> AddTaskChange::recorded(bool forward) const
     return change;
 }
 
+std::optional<RecordedChange> ArrangeTasksChange::recorded(bool forward) const
+{
+    RecordedChange change;
+    change.arrangeTasks(forward ? m_arrangement : m_inverse);
+    return change;
+}
+
 std::optional<RecordedChange> RemoveTasksChange::recorded(bool forward) const
 {
     RecordedChange change;

@@ -24,8 +24,9 @@ bool frmProject::PromptToSave()
         // A save that failed keeps the changes, so nothing may drop them.
         return SaveProject();
     case QMessageBox::No:
+        // The record stays until the changes really go: an Open may still
+        // be cancelled or refused, and the project stays open with them.
         m_projectDirty = false;
-        m_recovery->dropChanges();
         return true;
     default:
         return false;
