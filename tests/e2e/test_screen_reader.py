@@ -140,7 +140,8 @@ class ScreenReader(E2ECase):
         self.named(project, "label", line)
         bar = self.named(project, "progress bar", "Progress bar")
         self.assertAlmostEqual(bar.queryValue().currentValue, 25, places=3)
-        buttons = [b.name for b in find_all(project, lambda n: role(n) == "push button")]
+        # The closed find bar's clear button is in the tree but not on screen.
+        buttons = [b.name for b in find_all(project, lambda n: role(n) == "push button" and "showing" in states(n))]
         self.assertEqual(buttons, ["Add New Task", "Edit Selected Task", "Remove Selected Task(s)"])
 
         # Space ticks the current, first, row; the reader sees the new state.

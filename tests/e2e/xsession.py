@@ -202,8 +202,12 @@ class XSession:
 
     def type(self, window, text):
         self.activate(window)
-        # Typed a line at a time: xdotool types a newline as Return.
-        self.xdotool("type", "--delay", "15", "--clearmodifiers", text)
+        # Typed a line at a time: xdotool types a newline as Return. A letter
+        # outside the keyboard's map is typed through a key xdotool remaps for
+        # it and then restores; a slower pace lets the program read each one
+        # before the map changes again.
+        delay = "15" if text.isascii() else "80"
+        self.xdotool("type", "--delay", delay, "--clearmodifiers", text)
 
     def click(self, window, x, y, button=1, modifiers=None, double=False):
         """A click at a point of the window's client area."""

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 FindBar::FindBar(QWidget *parent)
     : QWidget(parent)
@@ -18,6 +19,9 @@ FindBar::FindBar(QWidget *parent)
     m_box->setAccessibleName(tr("Find"));
     m_box->setPlaceholderText(tr("Description or notes"));
     m_box->setClearButtonEnabled(true);
+    // Qt's clear button has no name of its own; a screen reader needs one.
+    if (auto *clearButton = m_box->findChild<QToolButton *>())
+        clearButton->setAccessibleName(tr("Clear Find Text"));
     m_box->installEventFilter(this);
     layout->addWidget(caption);
     layout->addWidget(m_box, 1);
