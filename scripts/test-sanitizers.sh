@@ -16,7 +16,12 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j2)
 
-threaded="tst_documentloading tst_undo tst_hostilefiles tst_recoveryrecord"
+# tst_undo is left out for now: its windows' scroll bars are painted by Qt's
+# raster engine, which splits a large fill over Qt's own thread pool, and
+# Debian's Qt is neither built with ThreadSanitizer nor shipped with symbols,
+# so those hand-overs inside Qt are reported as races and no suppression can
+# name them without also hiding Qt calls made for our own threads.
+threaded="tst_documentloading tst_hostilefiles tst_recoveryrecord"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTASKMERE_SANITIZE_THREAD=ON -DTASKMERE_WERROR=ON >/dev/null
 # shellcheck disable=SC2086 # one target a word
 cmake --build build-tsan --target $threaded
