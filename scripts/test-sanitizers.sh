@@ -4,7 +4,7 @@
 # - build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer, the whole
 #   CTest suite, leak checks included.
 # - build-tsan/: ThreadSanitizer, the suites that split their work over two
-#   threads (opening a large project, undoing a large removal) and the
+#   threads (opening a large project) and the
 #   hostile files, and the recovery record written from a thread of its
 #   own; only those suites are built. Any report fails the run.
 set -eu
