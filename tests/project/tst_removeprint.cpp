@@ -253,7 +253,11 @@ void TestRemovePrint::printHoldsTitlesAndEveryRow()
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QVERIFY2(pages.size() > 1, "200 tasks fill more than one page");
-    QVERIFY(pages.constFirst().contains(ProjectFilePath("Long List")));
+    // pdftotext may set a blank inside a long title where its letters stand
+    // apart, as the random letters of the test's folder can make them.
+    const auto withoutBlanks = [](QString line) { return line.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    QVERIFY2(withoutBlanks(pages.constFirst()).contains(withoutBlanks(ProjectFilePath("Long List"))),
+             qPrintable(pages.constFirst().left(300)));
     QVERIFY(pages.constFirst().contains(QStringLiteral("Long List Progress (66/200 - 33%)")));
     for (int id = 1; id <= 200; ++id) {
         const QRegularExpression row(QStringLiteral("Task %1\\b").arg(id));
