@@ -10,7 +10,9 @@
 #include "Report.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -33,6 +35,12 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(dropOffscreenNoise);
+    // The windows it leaves unsaved keep recovery records; in a folder of the
+    // run's own they never turn into questions at a later open, nor reach the user's.
+    const QTemporaryDir stateFolder;
+    if (!stateFolder.isValid())
+        return 2;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path()));
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(taskmere);
 
