@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,9 @@ LoadedWindow::LoadedWindow(const QString &path) : m_window(std::make_unique<frmP
 LoadedWindow::~LoadedWindow()
 {
     m_window.reset();
+    // A window dropped with its changes unsaved leaves their recovery record
+    // behind, as after a crash; the next measured open must not be asked about it.
+    QDir(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Taskmere/recovery")).removeRecursively();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
