@@ -26,20 +26,6 @@ constexpr const char *TemporaryName = ".taskmere-XXXXXX";
 // Deeper chains than this are loops, as the system itself counts them.
 constexpr int MaxLinkDepth = 40;
 
-// The rename that placed the file is only durable once its folder is synced.
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 bool syncContent(QFileDevice &file)
 {
 #ifdef Q_OS_UNIX
@@ -94,6 +80,19 @@ QString folderProblem(const QFileInfo &target)
 }
 
 } // namespace
+
+void SyncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
 
 QString ResolvedSaveTarget(const QString &path)
 {
@@ -158,6 +157,6 @@ Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevi
             return failure(systemReason());
         temporary.setAutoRemove(false);
     }
-    syncFolder(targetInfo.absolutePath());
+    SyncFolder(targetInfo.absolutePath());
     return Result::success();
 }

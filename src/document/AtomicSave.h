@@ -27,5 +27,8 @@ Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevi
 // The file a Replace write of the path changes: links followed to their end.
 QString ResolvedSaveTarget(const QString &path);
 
+// A rename into the folder is only durable once the folder itself is synced.
+void SyncFolder(const QString &folder);
+
 // Whether anything at all is at the path, a dangling link included.
 bool EntryExists(const QString &path);

@@ -1,5 +1,6 @@
 #include "document/RecoveryRecord.h"
 
+#include "document/AtomicSave.h"
 #include "document/FileProblem.h"
 #include "document/ProjectDocument.h"
 #include "document/SideBySide.h"
@@ -15,11 +16,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <zlib.h>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -129,19 +125,6 @@ QByteArray readStart(const QString &path, QString &problem)
     return file.read(MaxHeaderBytes);
 }
 
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 bool lockedByRunningProgram(const QString &lockPath)
 {
     QLockFile lock(lockPath);
@@ -170,7 +153,7 @@ QString freeNameIn(const QString &folder, const QString &name)
 QString RecoveryFolder()
 {
     QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // The XDG base directory rules ignore a relative path.
     if (stateHome.isEmpty() || QDir::isRelativePath(stateHome))
         stateHome = QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(stateHome + QStringLiteral("/Taskmere/recovery"));
@@ -379,7 +362,7 @@ void RemoveRecordFiles(const RecoveryRecord &record)
     // The journal first: a snapshot alone is still a whole record.
     QFile::remove(record.journalPath);
     QFile::remove(record.snapshotPath);
-    syncFolder(QFileInfo(record.snapshotPath).absolutePath());
+    SyncFolder(QFileInfo(record.snapshotPath).absolutePath());
 }
 
 Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document)
@@ -402,7 +385,7 @@ Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArr
     // QSaveFile syncs the content before its rename, not the folder entry.
     if (!file.commit())
         return failure();
-    syncFolder(QFileInfo(path).absolutePath());
+    SyncFolder(QFileInfo(path).absolutePath());
     return Result::success();
 }
 
