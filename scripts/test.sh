@@ -1,7 +1,14 @@
 #!/bin/sh
-# Sets up, builds and runs every test: the unit and window tests, the
-# end-to-end tests on a real X server, the installed Debian package (as
-# root), the sanitizer build and the fuzzer. Each step says how long it took.
+# Sets up, builds and runs every test. Each kind of build compiles the
+# program once, and every test runs in one of them:
+# - build-asan/: the program and every test with AddressSanitizer and
+#   UndefinedBehaviorSanitizer; CTest runs the unit and window tests there.
+# - build-tsan/: ThreadSanitizer, the suites that work on two threads.
+# - build-deb/: the program as the Debian package holds it (hardened,
+#   optimised); the end-to-end tests drive it on a real X server, then the
+#   package is installed and used (as root).
+# - build-fuzz/: clang's fuzzer on the project loader.
+# Each step says how long it took.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -12,16 +19,11 @@ step() {
     echo "== $* took $(($(date +%s) - started)) s"
 }
 
-run_ctest() {
-    (cd build && ctest --output-on-failure -j2)
-}
-
 ./scripts/setup.sh test
-step ./scripts/build.sh
-step run_ctest
-for suite in scripts/test-e2e.sh scripts/test-package.sh scripts/test-sanitizers.sh scripts/test-fuzz.sh; do
-    if [ -x "$suite" ]; then
-        step "./$suite"
-    fi
-done
+step ./scripts/test-sanitizers.sh address
+step ./scripts/package.sh
+step ./scripts/test-e2e.sh build-deb
+step ./scripts/test-package.sh
+step ./scripts/test-sanitizers.sh thread
+step ./scripts/test-fuzz.sh
 echo "All tests passed."

@@ -8,7 +8,7 @@ taskmere_add_test(tst_desktopopener tst_desktopopener.cpp)
 if(TASKMERE_SANITIZE)
     # The program, started with a block leaked on purpose, must end with
     # LeakSanitizer's report of it.
-    add_library(leak_on_purpose SHARED LeakOnPurpose.cpp)
+    add_library(leak_on_purpose SHARED ${CMAKE_CURRENT_LIST_DIR}/LeakOnPurpose.cpp)
     add_dependencies(leak_on_purpose taskmere)
     add_test(NAME leak_check_sees_the_program COMMAND $<TARGET_FILE:taskmere>)
     # The runtime need not come first: the preloaded block is all it checks.

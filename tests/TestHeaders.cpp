@@ -1,0 +1,1 @@
+// Carries the Qt headers that every suite includes, compiled once and shared.
