@@ -3,6 +3,8 @@
 #include "ui/controls/WindowLook.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QStyleFactory>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +32,8 @@ private slots:
     void checkBoxBorderStandsOutFromWhite();
     void focusedBoxesShowAFrame_data();
     void focusedBoxesShowAFrame();
+    void groupBoxFrameLooksAsFusions_data();
+    void groupBoxFrameLooksAsFusions();
 };
 
 namespace {
@@ -250,6 +254,43 @@ void TestWindowLook::focusedBoxesShowAFrame()
     }
     box->setStyle(nullptr);
     window.setStyle(nullptr);
+}
+
+void TestWindowLook::groupBoxFrameLooksAsFusions_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QSize>("size");
+    const QColor programGrey(238, 238, 238);
+    QTest::newRow("titled, program grey") << QStringLiteral("Projects") << programGrey << QSize(300, 120);
+    QTest::newRow("titled, white") << QStringLiteral("Проекты") << QColor(Qt::white) << QSize(160, 200);
+    QTest::newRow("untitled") << QString() << programGrey << QSize(90, 40);
+    QTest::newRow("tall title font") << QStringLiteral("プロジェクト") << QColor(Qt::darkGray) << QSize(200, 90);
+}
+
+void TestWindowLook::groupBoxFrameLooksAsFusions()
+{
+    QFETCH(QString, title);
+    QFETCH(QColor, window);
+    QFETCH(QSize, size);
+    const auto drawn = [&](QStyle *style) {
+        QGroupBox box(title);
+        box.setStyle(style);
+        QPalette palette = box.palette();
+        palette.setColor(QPalette::Window, window);
+        box.setPalette(palette);
+        box.setAutoFillBackground(true);
+        box.resize(size);
+        return box.grab().toImage();
+    };
+    ProgramStyle program;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const Difference difference = differenceOf(drawn(&program), drawn(fusion.get()));
+    qInfo("channels differ by up to %d, by %.3f on average", difference.largest, difference.mean);
+    // Rounding at the corners only; a misplaced or missing frame line differs
+    // by 27 along a whole side, which is above 1 on average in the smallest box.
+    QVERIFY(difference.largest <= 14);
+    QVERIFY(difference.mean <= 0.3);
 }
 
 QTEST_MAIN(TestWindowLook)

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
@@ -61,16 +63,19 @@ void applyProgramLook(QWidget &window)
 
 QIcon programIcon()
 {
-    // The icons live in a static library, which registers them only when asked.
-    Q_INIT_RESOURCE(taskmere);
     QIcon icon;
-    for (const int pixels : ProgramIconSizes)
-        icon.addFile(QStringLiteral(":/icons/taskmere-%1.png").arg(pixels), QSize(pixels, pixels));
+    for (const ProgramIconImage &image : ProgramIconImages) {
+        // Read in place; the pixmap takes its own copy.
+        const QImage pixels(reinterpret_cast<const uchar *>(image.argb), image.pixels, image.pixels,
+                            QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(pixels));
+    }
     return icon;
 }
 
 QIcon vectorProgramIcon()
 {
+    // The icons live in a static library, which registers them only when asked.
     Q_INIT_RESOURCE(taskmere);
     return QIcon(QStringLiteral(":/icons/taskmere.svg"));
 }

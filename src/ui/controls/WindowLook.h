@@ -1,20 +1,16 @@
 #pragma once
 
+#include "ui/controls/ProgramIconPixels.h"
+
 #include <QFont>
 #include <QIcon>
-
-#include <array>
 
 class QDialog;
 class QString;
 class QWidget;
 
-// The sizes, in pixels, at which the program icon comes pre-rendered from the
-// vector icon: 16 to 48 at one and at two pixels to the point.
-inline constexpr std::array ProgramIconSizes{16, 24, 32, 48, 64, 96};
-
-// The program icon for windows, from the pre-rendered images, each read when
-// first drawn; the welcome window, which shows no other icon, needs no SVG plugin.
+// The program icon for windows, from the pre-rendered images compiled in:
+// nothing is read or decoded, so no image reader plugin is loaded for it.
 QIcon programIcon();
 // The vector program icon, for drawing it at any size.
 QIcon vectorProgramIcon();
