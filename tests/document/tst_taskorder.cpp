@@ -54,6 +54,7 @@ private slots:
     void foldIgnoresCaseAndAccents();
     void foldedTasksMatchDescriptionsAndNotes_data();
     void foldedTasksMatchDescriptionsAndNotes();
+    void findNarrowsAsTheUserTypes();
     void movesAmongShownRows_data();
     void movesAmongShownRows();
     void arrangingKeepsTheTreeAndTheIds();
@@ -97,6 +98,8 @@ void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes_data()
     QTest::newRow("not across description and notes") << "zaunfine" << Ids{};
     QTest::newRow("japanese") << "をま" << Ids{12};
     QTest::newRow("latin a, not cyrillic а") << "a" << Ids{3, 1, 9};
+    QTest::newRow("not across two tasks") << "магазине種" << Ids{};
+    QTest::newRow("empty, in every task") << "" << Ids{3, 1, 7, 12, 9};
 }
 
 void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
@@ -108,16 +111,33 @@ void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
     const FoldedTasks folded(document);
     QCOMPARE(folded.Count(), std::size_t(5));
     const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
+    const std::vector<char> holding = folded.Holding(foldedNeedle);
+    QCOMPARE(holding.size(), std::size_t(5));
     Ids matches;
     const Ids ids = idsOf(document);
     for (qsizetype place = 0; place < ids.size(); ++place) {
-        if (folded.Contains(std::size_t(place), ids[place], foldedNeedle))
+        QVERIFY(folded.Folded(std::size_t(place), ids[place]));
+        if (holding[std::size_t(place)])
             matches.append(ids[place]);
     }
     QCOMPARE(matches, found);
-    // A place that holds another task than when folded counts as a match.
-    QVERIFY(folded.Contains(0, 12345, "nowhere"));
-    QVERIFY(folded.Contains(99, ids[0], "nowhere"));
+    // A place that holds another task than when folded is told apart.
+    QVERIFY(!folded.Folded(0, 12345));
+    QVERIFY(!folded.Folded(99, ids[0]));
+}
+
+void TestTaskOrder::findNarrowsAsTheUserTypes()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Project));
+    FoldedTasks folded(document);
+    // Typed on, taken back with Backspace, typed over, and typed anew in
+    // another script: each answer is that of a whole search.
+    const QStringList typed{"a", "au", "aun", "au", "a", "ra", "r", "e", "ен", "е", "ка", "в м", "fine", "fin", "種を"};
+    for (const QString &needle : typed) {
+        const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
+        QCOMPARE(folded.Find(foldedNeedle), folded.Holding(foldedNeedle));
+    }
 }
 
 void TestTaskOrder::movesAmongShownRows_data()
