@@ -383,22 +383,45 @@ void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
         moving.push_back(m_tasks[std::size_t(place)]);
     for (std::size_t i = 0; i < count; ++i)
         m_tasks[std::size_t(arrangement.places[i])] = moving[i];
-    // In ascending order each moved element goes right after the task that
-    // now stands before it, which leaves the tree in the index's order; a
-    // long run of tasks that only shifted is already in place.
-    pugi::xml_node parent = root();
-    for (const qint32 place : arrangement.places) {
-        const pugi::xml_node task(m_tasks[std::size_t(place)].node);
-        if (place == 0) {
-            if (task != parent.first_child())
-                parent.prepend_move(task);
-            continue;
+    moveElementsIntoPlace(arrangement);
+    // Ids that ascended can only have stopped where tasks moved.
+    if (m_idsAscending) {
+        for (const qint32 place : arrangement.places) {
+            if (!idsAscendAt(std::size_t(place)) || !idsAscendAt(std::size_t(place) + 1))
+                m_idsAscending = false;
         }
-        const pugi::xml_node before(m_tasks[std::size_t(place) - 1].node);
-        if (task.previous_sibling() != before)
-            parent.insert_move_after(task, before);
+    } else {
+        recheckIdsAscending();
     }
-    recheckIdsAscending();
+}
+
+void ProjectDocument::moveElementsIntoPlace(const TaskArrangement &arrangement)
+{
+    // Walking the moved span in the index's new order, the tree holds the
+    // tasks already walked in that order, then the rest in their old order.
+    // A task that heads the rest is where it belongs; any other one moves
+    // right after the task before it. So only the tasks that really changed
+    // their order are touched: the shifted ones between them are not.
+    const qint32 first = arrangement.places.front();
+    const qint32 last = arrangement.places.back();
+    std::vector<char> walked(std::size_t(last - first) + 1, 0);
+    qint32 head = first; // the old place of the first task of the rest
+    std::size_t next = 0;
+    pugi::xml_node parent = root();
+    for (qint32 place = first; place <= last; ++place) {
+        const bool moved = next < arrangement.places.size() && arrangement.places[next] == place;
+        const qint32 oldPlace = moved ? arrangement.from[next++] : place;
+        if (oldPlace != head) {
+            const pugi::xml_node task(m_tasks[std::size_t(place)].node);
+            if (place == 0)
+                parent.prepend_move(task);
+            else
+                parent.insert_move_after(task, pugi::xml_node(m_tasks[std::size_t(place) - 1].node));
+        }
+        walked[std::size_t(oldPlace - first)] = 1;
+        while (head <= last && walked[std::size_t(head - first)])
+            ++head;
+    }
 }
 
 SavedRoot ProjectDocument::CopyRoot() const
@@ -445,10 +468,21 @@ std::optional<qint32> ProjectDocument::nextFreeId() const
 
 Result ProjectDocument::CheckRoomForNewTask() const
 {
+    return CheckRoomForNewTasks(1);
+}
+
+Result ProjectDocument::CheckRoomForNewTasks(qint64 count) const
+{
     const std::optional<qint32> next = nextFreeId();
     if (!next)
         return Result::failure(QStringLiteral("This project has no valid NextTaskID, so no task can be added."));
-    if (*next == std::numeric_limits<qint32>::max())
+    // NextTaskID must still hold the number after the last new id.
+    if (count > 1 && *next < std::numeric_limits<qint32>::max() && qint64(*next) + count > std::numeric_limits<qint32>::max())
+        return Result::failure(QStringLiteral("This project has task numbers left for only %1 more tasks, "
+                                              "so these %2 tasks cannot be added.")
+                                   .arg(std::numeric_limits<qint32>::max() - *next)
+                                   .arg(count));
+    if (qint64(*next) + count > std::numeric_limits<qint32>::max())
         return Result::failure(QStringLiteral("This project has given out every task number up to %1, "
                                               "so no further task can be added.")
                                    .arg(std::numeric_limits<qint32>::max()));
@@ -528,10 +562,17 @@ std::ptrdiff_t ProjectDocument::slotOfId(qint32 taskId) const
 
 void ProjectDocument::recheckIdsAscending()
 {
-    // Only the last task may wait for its id.
     m_idsAscending = true;
     for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
-        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
+        m_idsAscending = idsAscendAt(i);
+}
+
+bool ProjectDocument::idsAscendAt(std::size_t slot) const
+{
+    // Only the last task may wait for its id.
+    if (slot == 0 || slot >= m_tasks.size())
+        return true;
+    return m_tasks[slot - 1].id < m_tasks[slot].id || (m_tasks[slot].id == 0 && slot + 1 == m_tasks.size());
 }
 
 void ProjectDocument::recheckOrderAround(std::size_t slot)

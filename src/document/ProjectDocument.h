@@ -77,8 +77,10 @@ public:
 
     // The root's NextTaskID as a number, when it holds one.
     std::optional<qint32> NextTaskID() const;
-    // Refuses a new task when the id counter cannot grow any further.
+    // Refuses a new task when the id counter cannot grow any further, or
+    // that many new tasks when it cannot grow by as many.
     Result CheckRoomForNewTask() const;
+    Result CheckRoomForNewTasks(qint64 count) const;
 
     // The task rules: every change the windows make to the tasks goes
     // through these, so ids, attribute order and the texts a file may hold
@@ -90,6 +92,15 @@ public:
     };
     // Appends a task under the next free id and advances NextTaskID.
     TaskAdded AppendTask(const TaskContent &content);
+    struct TasksInserted
+    {
+        Result result;
+        std::vector<qint32> taskIds;
+    };
+    // Puts new tasks at that place (0 to ChildCount()), in order, under the
+    // next free ids, and advances NextTaskID past them: all of them or,
+    // when the ids would run out, none.
+    TasksInserted InsertTasks(int place, std::span<const TaskContent> contents);
     // Writes the task's four attributes anew; its other attributes go.
     Result RewriteTask(qint32 taskId, const TaskContent &content);
     // Writes the task's Done mark as the last of its attributes.
@@ -134,8 +145,11 @@ private:
     std::vector<char> markTasks(std::span<const qint32> taskIds) const;
     void removeMarked(const std::vector<char> &doomed, SavedTasks *saved);
     std::optional<qint32> nextFreeId() const;
+    void moveElementsIntoPlace(const TaskArrangement &arrangement);
     void recheckOrderAround(std::size_t slot);
     void recheckIdsAscending();
+    // Whether the id at the slot follows the one before it in order.
+    bool idsAscendAt(std::size_t slot) const;
     pugi::xml_node root() const;
 
     pugi::xml_document m_xml;

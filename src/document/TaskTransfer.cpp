@@ -3,6 +3,7 @@
 #include "document/ProjectFormat.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <QStringTokenizer>
 #include <string_view>
 #include <pugixml.hpp>
@@ -18,14 +19,21 @@ const QString NotesLineBreak = QStringLiteral("\r\n");
 // The element, its four attribute names, quotes and the id.
 constexpr qint64 BytesPerTask = 64;
 
+// What each byte adds when the file escapes it: at most five bytes more.
+constexpr std::array<quint8, 256> EscapeBytes = [] {
+    std::array<quint8, 256> extra{};
+    for (const char c : {'&', '<', '>', '"', '\r', '\n', '\t'})
+        extra[static_cast<unsigned char>(c)] = 5;
+    return extra;
+}();
+
 // Bytes a UTF-8 value takes in the file, with the characters the file escapes.
 qint64 escapedBytes(std::string_view utf8)
 {
+    // A table look-up a byte: the whole project is counted at every paste.
     qint64 bytes = qint64(utf8.size());
-    for (const char c : utf8) {
-        if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\r' || c == '\n' || c == '\t')
-            bytes += 5;
-    }
+    for (const char c : utf8)
+        bytes += EscapeBytes[static_cast<unsigned char>(c)];
     return bytes;
 }
 

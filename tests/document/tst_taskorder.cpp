@@ -159,6 +159,10 @@ void TestTaskOrder::movesAmongShownRows_data()
     QTest::newRow("up past a hidden row") << someShown << Rows{3} << "up" << Rows{0, 1, 3, 2, 4, 5};
     QTest::newRow("top, hidden rows stay") << someShown << Rows{5} << "top" << Rows{5, 1, 0, 2, 4, 3};
     QTest::newRow("nothing chosen") << all << Rows{} << "top" << all;
+    QTest::newRow("down, block and single") << all << Rows{1, 2, 4} << "down" << Rows{0, 3, 1, 2, 5, 4};
+    QTest::newRow("drop onto its own place") << all << Rows{2, 3} << "before 2" << all;
+    QTest::newRow("down past a hidden row") << someShown << Rows{2, 3} << "down" << Rows{0, 1, 5, 2, 4, 3};
+    QTest::newRow("bottom, hidden rows stay") << someShown << Rows{0} << "bottom" << Rows{2, 1, 3, 5, 4, 0};
 }
 
 void TestTaskOrder::movesAmongShownRows()
@@ -167,19 +171,24 @@ void TestTaskOrder::movesAmongShownRows()
     QFETCH(Rows, chosen);
     QFETCH(QString, move);
     QFETCH(Rows, order);
-    const std::vector<int> shownRows(shown.begin(), shown.end());
     const std::vector<int> chosenRows(chosen.begin(), chosen.end());
+    // The moves count shown rows; the list maps them back to all rows.
+    std::vector<int> chosenShown;
+    for (const int row : chosen)
+        chosenShown.push_back(int(shown.indexOf(row)));
+    const int count = int(shown.size());
     TaskArrangement arrangement;
     if (move == QLatin1String("up"))
-        arrangement = TaskMoves::up(shownRows, chosenRows);
+        arrangement = TaskMoves::up(count, chosenShown);
     else if (move == QLatin1String("down"))
-        arrangement = TaskMoves::down(shownRows, chosenRows);
+        arrangement = TaskMoves::down(count, chosenShown);
     else if (move == QLatin1String("top"))
-        arrangement = TaskMoves::before(shownRows, chosenRows, 0);
+        arrangement = TaskMoves::before(count, chosenShown, 0);
     else if (move == QLatin1String("bottom"))
-        arrangement = TaskMoves::before(shownRows, chosenRows, int(shownRows.size()));
+        arrangement = TaskMoves::before(count, chosenShown, count);
     else
-        arrangement = TaskMoves::before(shownRows, chosenRows, move.section(QLatin1Char(' '), 1).toInt());
+        arrangement = TaskMoves::before(count, chosenShown, move.section(QLatin1Char(' '), 1).toInt());
+    arrangement.mapPlaces([&](qint32 index) { return shown[index]; });
     QCOMPARE(applied(arrangement, 6), order);
     QVERIFY(std::is_sorted(arrangement.places.begin(), arrangement.places.end()));
     // Taken back, every row is where it was; the chosen rows are found anew.
@@ -201,8 +210,7 @@ void TestTaskOrder::arrangingKeepsTheTreeAndTheIds()
     ProjectDocument document;
     QVERIFY(document.LoadFromBytes(Project));
     const QByteArray original = document.ToBytes();
-    const std::vector<int> all{0, 1, 2, 3, 4};
-    const TaskArrangement toTop = TaskMoves::before(all, std::vector<int>{3, 4}, 0);
+    const TaskArrangement toTop = TaskMoves::before(5, std::vector<int>{3, 4}, 0);
     document.ArrangeTasks(toTop);
     QCOMPARE(idsOf(document), (Ids{12, 9, 3, 1, 7}));
     QCOMPARE(document.TaskIndexProblem(), QString());

@@ -319,6 +319,16 @@ int ListControl::FirstShownRow() const
     return m_shown->sourceRow(0);
 }
 
+int ListControl::ShownIndexOf(int row) const
+{
+    return m_shown->shownRow(row);
+}
+
+int ListControl::RowAtShownIndex(int index) const
+{
+    return m_shown->sourceRow(index);
+}
+
 std::vector<int> ListControl::ShownRows() const
 {
     const int count = m_shown->rowCount();

@@ -92,7 +92,7 @@ private:
     // Whether the row's task holds the find text, as the last search found.
     bool matchesFind(int row) const;
     void foldTaskTexts();
-    using TaskMove = std::function<TaskArrangement(std::span<const int> shown, std::span<const int> chosen)>;
+    using TaskMove = std::function<TaskArrangement(int shownCount, std::span<const int> chosenShown)>;
     void moveChosenTasks(const QString &text, const TaskMove &move);
     void moveChosenTasksBefore(int shownIndex);
     void tickChosenTasks();

@@ -3,7 +3,6 @@
 #include "ui/project/frmProject.h"
 
 #include "document/ProjectFormat.h"
-#include "document/TaskArrangement.h"
 #include "document/TaskTransfer.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
@@ -67,29 +66,13 @@ void frmProject::pasteTasks()
 
 void frmProject::insertTasks(const std::vector<TaskContent> &tasks)
 {
+    // Just after the current row, in one go.
     const int place = lstProjects->CurrentRow() < 0 ? lstProjects->RowCount() : lstProjects->CurrentRow() + 1;
-    const int countBefore = XMLProject->ChildCount();
     SavedRoot rootBefore = XMLProject->CopyRoot();
-    std::vector<qint32> taskIds;
-    taskIds.reserve(tasks.size());
-    for (const TaskContent &task : tasks) {
-        const ProjectDocument::TaskAdded added = XMLProject->AppendTask(task);
-        if (!added.result) {
-            // All or nothing: the tasks added so far go again.
-            XMLProject->RemoveTasks(taskIds);
-            XMLProject->PutBackRoot(rootBefore);
-            Prompts::tell(this, tr("Tasks Not Pasted"), added.result.message(), QMessageBox::Warning);
-            return;
-        }
-        taskIds.push_back(added.taskId);
-    }
-    // Appended at the end, they move up to just after the current row.
-    if (place < countBefore) {
-        std::vector<int> everyRow(std::size_t(XMLProject->ChildCount()));
-        for (std::size_t row = 0; row < everyRow.size(); ++row)
-            everyRow[row] = int(row);
-        const std::span<const int> pasted(everyRow.begin() + countBefore, everyRow.end());
-        XMLProject->ArrangeTasks(TaskMoves::before(everyRow, pasted, place));
+    const ProjectDocument::TasksInserted inserted = XMLProject->InsertTasks(place, tasks);
+    if (!inserted.result) {
+        Prompts::tell(this, tr("Tasks Not Pasted"), inserted.result.message(), QMessageBox::Warning);
+        return;
     }
     std::vector<qint32> pastedPlaces(tasks.size());
     for (std::size_t i = 0; i < pastedPlaces.size(); ++i)
