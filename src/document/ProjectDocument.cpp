@@ -91,6 +91,36 @@ QString openProblem(const QString &path, const QString &reason)
     return FileProblem(QStringLiteral("open"), path, reason);
 }
 
+// Calls visit(place) for each place of the arranged span whose task the
+// tree must move, walking the span from one end. The tree then holds the
+// tasks already walked in their new order and the rest in their old order:
+// a task that is the next of the rest at that end is where it belongs, and
+// any other one moves next to the task walked before it. The shifted tasks
+// between the moved ones stay untouched.
+template <typename Visit>
+void visitTasksOutOfOrder(const TaskArrangement &arrangement, bool fromBottom, Visit &&visit)
+{
+    const qint32 first = arrangement.places.front();
+    const qint32 last = arrangement.places.back();
+    std::vector<char> walked(std::size_t(last - first) + 1, 0);
+    const qint32 step = fromBottom ? -1 : 1;
+    const qint32 end = fromBottom ? first - 1 : last + 1;
+    // The old place of the next task of the rest.
+    qint32 next = fromBottom ? last : first;
+    std::ptrdiff_t i = fromBottom ? std::ptrdiff_t(arrangement.places.size()) - 1 : 0;
+    for (qint32 place = next; place != end; place += step) {
+        const bool arranged = i >= 0 && std::size_t(i) < arrangement.places.size() && arrangement.places[std::size_t(i)] == place;
+        const qint32 oldPlace = arranged ? arrangement.from[std::size_t(i)] : place;
+        if (arranged)
+            i += step;
+        if (oldPlace != next)
+            visit(place);
+        walked[std::size_t(oldPlace - first)] = 1;
+        while (next != end && walked[std::size_t(next - first)])
+            next += step;
+    }
+}
+
 } // namespace
 
 ProjectDocument::ProjectDocument()
@@ -397,30 +427,29 @@ void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
 
 void ProjectDocument::moveElementsIntoPlace(const TaskArrangement &arrangement)
 {
-    // Walking the moved span in the index's new order, the tree holds the
-    // tasks already walked in that order, then the rest in their old order.
-    // A task that heads the rest is where it belongs; any other one moves
-    // right after the task before it. So only the tasks that really changed
-    // their order are touched: the shifted ones between them are not.
-    const qint32 first = arrangement.places.front();
-    const qint32 last = arrangement.places.back();
-    std::vector<char> walked(std::size_t(last - first) + 1, 0);
-    qint32 head = first; // the old place of the first task of the rest
-    std::size_t next = 0;
+    // Moving the tasks of one end of a shifted run is cheaper than moving
+    // the run: Move to Top wants the walk from the top, its undo the walk
+    // from the bottom. Counting costs no look at the tree.
+    std::size_t fromTop = 0;
+    std::size_t fromBottom = 0;
+    visitTasksOutOfOrder(arrangement, false, [&](qint32) { ++fromTop; });
+    visitTasksOutOfOrder(arrangement, true, [&](qint32) { ++fromBottom; });
     pugi::xml_node parent = root();
-    for (qint32 place = first; place <= last; ++place) {
-        const bool moved = next < arrangement.places.size() && arrangement.places[next] == place;
-        const qint32 oldPlace = moved ? arrangement.from[next++] : place;
-        if (oldPlace != head) {
-            const pugi::xml_node task(m_tasks[std::size_t(place)].node);
+    const auto nodeAt = [this](qint32 place) { return pugi::xml_node(m_tasks[std::size_t(place)].node); };
+    if (fromTop <= fromBottom) {
+        visitTasksOutOfOrder(arrangement, false, [&](qint32 place) {
             if (place == 0)
-                parent.prepend_move(task);
+                parent.prepend_move(nodeAt(place));
             else
-                parent.insert_move_after(task, pugi::xml_node(m_tasks[std::size_t(place) - 1].node));
-        }
-        walked[std::size_t(oldPlace - first)] = 1;
-        while (head <= last && walked[std::size_t(head - first)])
-            ++head;
+                parent.insert_move_after(nodeAt(place), nodeAt(place - 1));
+        });
+    } else {
+        visitTasksOutOfOrder(arrangement, true, [&](qint32 place) {
+            if (std::size_t(place) + 1 == m_tasks.size())
+                parent.append_move(nodeAt(place));
+            else
+                parent.insert_move_before(nodeAt(place), nodeAt(place + 1));
+        });
     }
 }
 

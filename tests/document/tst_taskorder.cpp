@@ -58,6 +58,7 @@ private slots:
     void movesAmongShownRows_data();
     void movesAmongShownRows();
     void arrangingKeepsTheTreeAndTheIds();
+    void arrangingMovesTheTreeAsTheIndex();
     void pastedLinesBecomeTasks_data();
     void pastedLinesBecomeTasks();
     void copiedTasksComeBackExactly();
@@ -227,6 +228,57 @@ void TestTaskOrder::arrangingKeepsTheTreeAndTheIds()
 }
 
 using Contents = QList<QStringList>;
+
+void TestTaskOrder::arrangingMovesTheTreeAsTheIndex()
+{
+    // Every kind of move over 40 tasks, some rows hidden: the tree follows
+    // the index whichever end its walk starts from, and undo restores it.
+    QByteArray xml = "<TaskmereProject NextTaskID=\"41\">";
+    for (int id = 1; id <= 40; ++id)
+        xml += QStringLiteral("<Task Description=\"Aufgabe %1 ü\" Details=\"\" Done=\"0\" TaskID=\"%1\"/>").arg(id).toUtf8();
+    xml += "</TaskmereProject>";
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(xml));
+    const QByteArray original = document.ToBytes();
+    const std::vector<std::vector<int>> chosenSets{{0}, {39}, {5, 6, 7}, {0, 13, 26, 39}, {2, 3, 10, 30, 31, 35}};
+    const std::vector<int> everyThird = [] {
+        std::vector<int> shown;
+        for (int row = 0; row < 40; row += 3)
+            shown.push_back(row);
+        return shown;
+    }();
+    for (const bool filtered : {false, true}) {
+        const int count = filtered ? int(everyThird.size()) : 40;
+        for (const std::vector<int> &chosenRows : chosenSets) {
+            std::vector<int> chosen;
+            for (const int row : chosenRows) {
+                if (row < count)
+                    chosen.push_back(row);
+            }
+            for (int move = 0; move < 5; ++move) {
+                TaskArrangement arrangement = move == 0   ? TaskMoves::up(count, chosen)
+                                              : move == 1 ? TaskMoves::down(count, chosen)
+                                              : move == 2 ? TaskMoves::before(count, chosen, 0)
+                                              : move == 3 ? TaskMoves::before(count, chosen, count)
+                                                          : TaskMoves::before(count, chosen, count / 2);
+                if (filtered)
+                    arrangement.mapPlaces([&](qint32 index) { return everyThird[std::size_t(index)]; });
+                if (arrangement.isEmpty())
+                    continue;
+                const Ids before = idsOf(document);
+                document.ArrangeTasks(arrangement);
+                QCOMPARE(document.TaskIndexProblem(), QString());
+                Ids expected = before;
+                for (std::size_t i = 0; i < arrangement.places.size(); ++i)
+                    expected[arrangement.places[i]] = before[arrangement.from[i]];
+                QCOMPARE(idsOf(document), expected);
+                document.ArrangeTasks(arrangement.inverse());
+                QCOMPARE(document.TaskIndexProblem(), QString());
+                QCOMPARE(document.ToBytes(), original);
+            }
+        }
+    }
+}
 
 void TestTaskOrder::pastedLinesBecomeTasks_data()
 {
