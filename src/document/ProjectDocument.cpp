@@ -3,6 +3,7 @@
 #include "document/AtomicSave.h"
 #include "document/FileProblem.h"
 #include "document/ProjectFileReading.h"
+#include "document/SavedSize.h"
 #include "document/ProjectFormat.h"
 #include "document/StoredEncoding.h"
 #include "document/Utf8Checks.h"
@@ -135,6 +136,7 @@ void ProjectDocument::reset()
     m_tasks.clear();
     m_idsAscending = true;
     m_firstUnusedId = 1;
+    m_taskBytes.reset();
 }
 
 pugi::xml_node ProjectDocument::root() const
@@ -179,6 +181,7 @@ Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask, cons
     m_xml.reset();
     m_tasks.clear();
     m_firstUnusedId = 1;
+    m_taskBytes.reset();
     Result loaded = checkText(text);
     if (loaded)
         loaded = parse(std::move(text), original);
@@ -278,6 +281,7 @@ TaskElement ProjectDocument::NewChild(const char *tag, const QString &content)
     if (!m_tasks.empty() && m_tasks.back().id == 0)
         m_idsAscending = false;
     m_tasks.push_back({0, node.internal_object()});
+    noteTask(node, 1);
     return TaskElement(this, node);
 }
 
@@ -333,6 +337,7 @@ void ProjectDocument::removeMarked(const std::vector<char> &doomed, SavedTasks *
         if (doomed[i]) {
             if (saved)
                 saved->add(qint32(i), m_tasks[i].id, pugi::xml_node(m_tasks[i].node));
+            noteTask(pugi::xml_node(m_tasks[i].node), -1);
             parent.remove_child(pugi::xml_node(m_tasks[i].node));
         } else {
             m_tasks[kept++] = m_tasks[i];
@@ -393,6 +398,7 @@ void ProjectDocument::PutBackTasks(const SavedTasks &saved)
             text = nextPackedText(value);
         }
         merged.push_back({taskId, task.internal_object()});
+        noteTask(task, 1);
         return text + 1;
     });
     merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
@@ -536,6 +542,8 @@ QString ProjectDocument::TaskIndexProblem() const
     }
     if (slot != m_tasks.size())
         return QStringLiteral("the index holds %1 tasks, the tree %2").arg(m_tasks.size()).arg(slot);
+    if (m_taskBytes && *m_taskBytes != countTaskBytes())
+        return QStringLiteral("the tasks are counted as %1 bytes, the tree holds %2").arg(*m_taskBytes).arg(countTaskBytes());
     return QString();
 }
 
@@ -558,6 +566,39 @@ void ProjectDocument::noteDetached(pugi::xml_node node)
     const std::ptrdiff_t slot = slotOf(node, ParseTaskId(node.attribute(ProjectFormat::TaskID).value()).value_or(0));
     if (slot >= 0)
         m_tasks.erase(m_tasks.begin() + slot);
+    noteTask(node, -1);
+}
+
+qint64 ProjectDocument::TaskBytes() const
+{
+    if (!m_taskBytes)
+        m_taskBytes = countTaskBytes();
+    return *m_taskBytes;
+}
+
+qint64 ProjectDocument::countTaskBytes() const
+{
+    qint64 bytes = 0;
+    VisitTaskTexts([&](qint32, const char *description, const char *details) {
+        bytes += SavedSize::taskBytes(description, details);
+    });
+    return bytes;
+}
+
+void ProjectDocument::noteValue(pugi::xml_node node, const char *name, const char *value, int sign)
+{
+    if (!m_taskBytes || node.parent() != root())
+        return;
+    if (std::strcmp(name, ProjectFormat::Description) == 0 || std::strcmp(name, ProjectFormat::Details) == 0)
+        *m_taskBytes += sign * SavedSize::escapedBytes(value);
+}
+
+void ProjectDocument::noteTask(pugi::xml_node task, int sign)
+{
+    if (!m_taskBytes || task.parent() != root())
+        return;
+    *m_taskBytes += sign * SavedSize::taskBytes(task.attribute(ProjectFormat::Description).value(),
+                                                task.attribute(ProjectFormat::Details).value());
 }
 
 std::ptrdiff_t ProjectDocument::slotOf(pugi::xml_node node, qint32 likelyId) const

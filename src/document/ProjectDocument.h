@@ -125,6 +125,10 @@ public:
     void ArrangeTasks(const TaskArrangement &arrangement);
     void PutBackRoot(const SavedRoot &saved);
 
+    // About how many bytes the tasks take in the saved file (see SavedSize):
+    // counted through the tree at the first ask, then kept by each change.
+    qint64 TaskBytes() const;
+
     // What no longer matches between the index of tasks and the tree (the
     // positions, the ids, the flag that they ascend), or an empty text.
     // The document tests call it after every change.
@@ -140,6 +144,11 @@ private:
     Result validate(const OriginalText &original, const TaskRowSink &onTask);
     void noteTaskId(pugi::xml_node node, const char *value);
     void noteDetached(pugi::xml_node node);
+    // Keeps the count of TaskBytes, when it is made, as a task's described
+    // value comes (+1) or goes (-1), or a whole task does.
+    void noteValue(pugi::xml_node node, const char *name, const char *value, int sign);
+    void noteTask(pugi::xml_node task, int sign);
+    qint64 countTaskBytes() const;
     std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;
     std::ptrdiff_t slotOfId(qint32 taskId) const;
     std::vector<char> markTasks(std::span<const qint32> taskIds) const;
@@ -157,6 +166,7 @@ private:
     bool m_idsAscending = true;
     // Above every id this document has given out.
     qint32 m_firstUnusedId = 1;
+    mutable std::optional<qint64> m_taskBytes;
 };
 
 template <typename Visit>

@@ -80,6 +80,7 @@ ProjectDocument::TasksInserted ProjectDocument::InsertTasks(int place, std::span
         const QByteArray idText = taskId == counter ? counterText : QByteArray::number(taskId);
         pugi::xml_node task = before ? parent.insert_child_after(F::TaskTag, before) : parent.prepend_child(F::TaskTag);
         writeNewTask(task, content, idText.constData());
+        noteTask(task, 1);
         added.push_back({taskId, task.internal_object()});
         before = task;
     }

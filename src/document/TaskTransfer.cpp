@@ -1,9 +1,9 @@
 #include "document/TaskTransfer.h"
 
 #include "document/ProjectFormat.h"
+#include "document/SavedSize.h"
 
 #include <QRegularExpression>
-#include <array>
 #include <QStringTokenizer>
 #include <string_view>
 #include <pugixml.hpp>
@@ -15,27 +15,6 @@ namespace {
 constexpr const char *PackedRoot = "TaskmereTasks";
 const QString NotesIndent = QStringLiteral("  ");
 const QString NotesLineBreak = QStringLiteral("\r\n");
-
-// The element, its four attribute names, quotes and the id.
-constexpr qint64 BytesPerTask = 64;
-
-// What each byte adds when the file escapes it: at most five bytes more.
-constexpr std::array<quint8, 256> EscapeBytes = [] {
-    std::array<quint8, 256> extra{};
-    for (const char c : {'&', '<', '>', '"', '\r', '\n', '\t'})
-        extra[static_cast<unsigned char>(c)] = 5;
-    return extra;
-}();
-
-// Bytes a UTF-8 value takes in the file, with the characters the file escapes.
-qint64 escapedBytes(std::string_view utf8)
-{
-    // A table look-up a byte: the whole project is counted at every paste.
-    qint64 bytes = qint64(utf8.size());
-    for (const char c : utf8)
-        bytes += EscapeBytes[static_cast<unsigned char>(c)];
-    return bytes;
-}
 
 // A description of at most the allowed length, cut between characters.
 QString descriptionPart(const QString &line)
@@ -174,16 +153,7 @@ qint64 savedBytes(const std::vector<TaskContent> &tasks)
 {
     qint64 bytes = 0;
     for (const TaskContent &task : tasks)
-        bytes += BytesPerTask + escapedBytes(task.description.toStdString()) + escapedBytes(task.details.toStdString());
-    return bytes;
-}
-
-qint64 savedBytes(const ProjectDocument &document)
-{
-    qint64 bytes = 0;
-    document.VisitTaskTexts([&](qint32, const char *description, const char *details) {
-        bytes += BytesPerTask + escapedBytes(description) + escapedBytes(details);
-    });
+        bytes += SavedSize::taskBytes(task.description.toStdString(), task.details.toStdString());
     return bytes;
 }
 

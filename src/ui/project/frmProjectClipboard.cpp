@@ -52,7 +52,7 @@ void frmProject::pasteTasks()
     if (!tasks || tasks->empty())
         return;
     // A project that grew past the size Taskmere opens could not be opened again.
-    if (TaskTransfer::savedBytes(*XMLProject) + TaskTransfer::savedBytes(*tasks) > ProjectFormat::MaxFileBytes) {
+    if (XMLProject->TaskBytes() + TaskTransfer::savedBytes(*tasks) > ProjectFormat::MaxFileBytes) {
         Prompts::tell(this, tr("Tasks Not Pasted"),
                       tr("The %1 tasks on the clipboard would make this project larger than the %2 MB a project may have, "
                          "so nothing was pasted.")
