@@ -111,6 +111,8 @@ TaskArrangement before(int count, std::span<const int> chosen, int index)
     order.insert(order.end(), chosen.begin(), chosen.end());
     next = 0;
     unchosen(target, high + 1);
+    arrangement.places.reserve(order.size());
+    arrangement.from.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const qint32 place = low + qint32(i);
         if (order[i] != place) {

@@ -86,8 +86,10 @@ bool frmProject::matchesFind(int row) const
 {
     if (m_foldedNeedle.empty() || !m_folded)
         return true;
-    // The list mirrors the document, so a row's number is its task's place.
-    return !m_folded->Folded(std::size_t(row), lstProjects->RowData(row)) || m_found[std::size_t(row)];
+    // The list mirrors the document, so a row's number is its task's place;
+    // a found row is shown either way, so only the others ask for the task.
+    const std::size_t place = std::size_t(row);
+    return (place < m_found.size() && m_found[place]) || !m_folded->Folded(place, lstProjects->RowData(row));
 }
 
 void frmProject::applyTaskFilter()
