@@ -53,10 +53,11 @@ void frmProject::pasteTasks()
         return;
     // A project that grew past the size Taskmere opens could not be opened again.
     if (XMLProject->TaskBytes() + TaskTransfer::savedBytes(*tasks) > ProjectFormat::MaxFileBytes) {
+        const QString what = tasks->size() == 1 ? tr("The task on the clipboard")
+                                                : tr("The %1 tasks on the clipboard").arg(tasks->size());
         Prompts::tell(this, tr("Tasks Not Pasted"),
-                      tr("The %1 tasks on the clipboard would make this project larger than the %2 MB a project may have, "
-                         "so nothing was pasted.")
-                          .arg(tasks->size())
+                      tr("%1 would make this project larger than the %2 MB a project may have, so nothing was pasted.")
+                          .arg(what)
                           .arg(ProjectFormat::MaxFileBytes / (1024 * 1024)),
                       QMessageBox::Warning);
         return;
