@@ -86,6 +86,7 @@ private slots:
     void undoWhileFiltering();
     void addWhileFilteringShowsTheNewTask();
     void findWorksInEachProjectWindow();
+    void findFollowsChangesWhileOpen();
     void moveRows_data();
     void moveRows();
     void moveAmongShownRowsOnly();
@@ -364,6 +365,50 @@ void TestListCommands::findWorksInEachProjectWindow()
     QCOMPARE(shownIds(garden), Ids{2});
     QCOMPARE(shownIds(kitchen), (Ids{3, 9}));
     QCOMPARE(countText(garden), QStringLiteral("1 of 2 tasks"));
+}
+
+// The find box folds the texts when it opens; every change made while it
+// is open is searched as it stands, typed before or after the change.
+void TestListCommands::findFollowsChangesWhileOpen()
+{
+    frmProject *window = open(QStringLiteral("Küche.tlx"), Kitchen);
+    QVERIFY(window);
+    // As the task dialog edits: the task of the current row.
+    const auto edit = [window](qint32 taskId, const TaskContent &content) {
+        window->lstProjects->SetCurrentRow(int(window->XMLProject->ChildCount() - 1));
+        for (int row = 0; row < window->lstProjects->RowCount(); ++row) {
+            if (window->lstProjects->RowData(row) == taskId)
+                window->lstProjects->SetCurrentRow(row);
+        }
+        return bool(window->saveEditedTask(taskId, content));
+    };
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_F));
+    qint32 taskId = 0;
+    QVERIFY(window->saveNewTask({QStringLiteral("Zaunlatte holen"), QString(), 0}, taskId));
+    QVERIFY(edit(15, {QStringLiteral("Öl für den ZAUN"), QString(), 0}));
+    find(window, QStringLiteral("zaun"));
+    QCOMPARE(shownIds(window), (Ids{9, 15, taskId}));
+    // Edited and moved while the text stands.
+    QVERIFY(edit(9, {QStringLiteral("Tor streichen"), QStringLiteral("Farbe: grün"), 0}));
+    QCOMPARE(shownIds(window), (Ids{15, taskId}));
+    choose(window, {taskId});
+    press(window, QKeySequence(Qt::ALT | Qt::Key_Home));
+    QCOMPARE(shownIds(window), (Ids{taskId, 15}));
+    QCOMPARE(countText(window), QStringLiteral("2 of 7 tasks"));
+    // Each undo is searched anew, down to the task as it was loaded; from
+    // the list, as in the find box Ctrl+Z takes back typing.
+    window->lstProjects->setFocus();
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(shownIds(window), (Ids{15, taskId}));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(shownIds(window), (Ids{9, 15, taskId}));
+    // Typed again after a change: what was found before the change is not reused.
+    find(window, QString());
+    QVERIFY(edit(12, {QStringLiteral("種とZaun"), QString(), 1}));
+    find(window, QStringLiteral("za"));
+    find(window, QStringLiteral("zaun"));
+    QCOMPARE(shownIds(window), (Ids{12, 9, 15, taskId}));
+    QCOMPARE(window->XMLProject->TaskIndexProblem(), QString());
 }
 
 void TestListCommands::moveRows_data()
