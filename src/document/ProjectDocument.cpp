@@ -420,15 +420,16 @@ void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
     for (std::size_t i = 0; i < count; ++i)
         m_tasks[std::size_t(arrangement.places[i])] = moving[i];
     moveElementsIntoPlace(arrangement);
-    // Ids that ascended can only have stopped where tasks moved.
-    if (m_idsAscending) {
-        for (const qint32 place : arrangement.places) {
-            if (!idsAscendAt(std::size_t(place)) || !idsAscendAt(std::size_t(place) + 1))
-                m_idsAscending = false;
-        }
-    } else {
+    // Only the pairs of neighbours around moved tasks changed: ids that
+    // ascended stop at most there, and ids that did not can only come to
+    // ascend when these pairs all ascend now.
+    bool movedPairsAscend = true;
+    for (const qint32 place : arrangement.places)
+        movedPairsAscend = movedPairsAscend && idsAscendAt(std::size_t(place)) && idsAscendAt(std::size_t(place) + 1);
+    if (!movedPairsAscend)
+        m_idsAscending = false;
+    else if (!m_idsAscending)
         recheckIdsAscending();
-    }
 }
 
 void ProjectDocument::moveElementsIntoPlace(const TaskArrangement &arrangement)
