@@ -513,16 +513,16 @@ Result ProjectDocument::CheckRoomForNewTasks(qint64 count) const
     if (!next)
         return Result::failure(QStringLiteral("This project has no valid NextTaskID, so no task can be added."));
     // NextTaskID must still hold the number after the last new id.
-    if (count > 1 && *next < std::numeric_limits<qint32>::max() && qint64(*next) + count > std::numeric_limits<qint32>::max())
+    constexpr qint32 Largest = std::numeric_limits<qint32>::max();
+    if (qint64(*next) + count <= Largest)
+        return Result::success();
+    if (*next < Largest)
         return Result::failure(QStringLiteral("This project has task numbers left for only %1 more tasks, "
                                               "so these %2 tasks cannot be added.")
-                                   .arg(std::numeric_limits<qint32>::max() - *next)
+                                   .arg(Largest - *next)
                                    .arg(count));
-    if (qint64(*next) + count > std::numeric_limits<qint32>::max())
-        return Result::failure(QStringLiteral("This project has given out every task number up to %1, "
-                                              "so no further task can be added.")
-                                   .arg(std::numeric_limits<qint32>::max()));
-    return Result::success();
+    return Result::failure(
+        QStringLiteral("This project has given out every task number up to %1, so no further task can be added.").arg(Largest));
 }
 
 QString ProjectDocument::TaskIndexProblem() const

@@ -81,8 +81,8 @@ void AddTaskChange::makeAgain()
 
 ArrangeTasksChange::ArrangeTasksChange(frmProject &project, const QString &text, TaskArrangement arrangement,
                                        std::vector<int> chosenBefore, int currentBefore)
-    : TaskChange(project, text), m_arrangement(std::move(arrangement)), m_chosenBefore(std::move(chosenBefore)), m_chosenAfter(m_arrangement.placesAfter(m_chosenBefore)),
-      m_currentBefore(currentBefore)
+    : TaskChange(project, text), m_arrangement(std::move(arrangement)), m_chosenBefore(std::move(chosenBefore)),
+      m_chosenAfter(m_arrangement.placesAfter(m_chosenBefore)), m_currentBefore(currentBefore)
 {
     const int current[] = {currentBefore};
     m_currentAfter = currentBefore < 0 ? -1 : m_arrangement.placesAfter(current).front();
