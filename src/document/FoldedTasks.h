@@ -16,9 +16,9 @@ public:
     explicit FoldedTasks(const ProjectDocument &document);
 
     std::size_t Count() const { return m_ends.size(); }
-    // Marks, by place, the tasks whose folded text holds the folded needle:
-    // one search through all the texts, or only through the tasks marked in
-    // `among`. An empty needle is in every text.
+    // Marks, by place, the tasks whose folded text holds the folded needle,
+    // among all tasks or only those marked in `among`. An empty needle is in
+    // every text.
     std::vector<char> Holding(std::string_view foldedNeedle, const std::vector<char> *among = nullptr) const;
     // The same marks as the user types: a needle that grew from one found
     // before is searched for only among that one's tasks, and a needle
@@ -31,7 +31,8 @@ public:
     bool Folded(std::size_t place, qint32 taskId) const { return place < m_ids.size() && m_ids[place] == taskId; }
     std::size_t MemoryBytes() const
     {
-        std::size_t bytes = m_text.capacity() + (m_ends.capacity() + m_ids.capacity()) * sizeof(quint32);
+        std::size_t bytes = m_text.capacity() + (m_ends.capacity() + m_ids.capacity()) * sizeof(quint32)
+                            + m_bytes.capacity() * sizeof(quint64);
         for (const Search &search : m_searches)
             bytes += search.needle.capacity() + search.found.capacity();
         return bytes;
@@ -43,6 +44,9 @@ private:
     std::vector<quint32> m_ends;
     // The task id at each place.
     std::vector<qint32> m_ids;
+    // Which bytes each task's text holds (see ByteBits), to pass over the
+    // tasks that cannot hold a needle without searching them.
+    std::vector<quint64> m_bytes;
     struct Search
     {
         std::string needle;

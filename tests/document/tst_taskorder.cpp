@@ -134,10 +134,21 @@ void TestTaskOrder::findNarrowsAsTheUserTypes()
     FoldedTasks folded(document);
     // Typed on, taken back with Backspace, typed over, and typed anew in
     // another script: each answer is that of a whole search.
-    const QStringList typed{"a", "au", "aun", "au", "a", "ra", "r", "e", "ен", "е", "ка", "в м", "fine", "fin", "種を"};
+    const QStringList typed{"a", "au", "aun", "au", "a", "ra", "r", "e", "ен", "е", "ка", "в м", "fine", "fin", "種を",
+                            "z", "9", " ", "-", "ß", "l", "x"};
+    // The answer a plain search of each task's folded texts gives.
+    std::vector<std::pair<std::string, std::string>> texts;
+    document.VisitTaskTexts([&](qint32, const char *description, const char *details) {
+        texts.emplace_back(FindFolding::fold(QString::fromUtf8(description)).toStdString(),
+                           FindFolding::fold(QString::fromUtf8(details)).toStdString());
+    });
     for (const QString &needle : typed) {
         const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
-        QCOMPARE(folded.Find(foldedNeedle), folded.Holding(foldedNeedle));
+        std::vector<char> expected;
+        for (const auto &[description, details] : texts)
+            expected.push_back(description.find(foldedNeedle) != std::string::npos || details.find(foldedNeedle) != std::string::npos);
+        QVERIFY2(folded.Holding(foldedNeedle) == expected, qPrintable(needle));
+        QVERIFY2(folded.Find(foldedNeedle) == expected, qPrintable(needle));
     }
 }
 
