@@ -61,10 +61,11 @@ bool printTarget(const char *name, double value, double limit)
     return ok;
 }
 
-// Keys typed into the find box: the first folds the tasks' texts, each
-// later one only searches them.
+// Ctrl+F folds the tasks' texts and shows the find box; then keys typed
+// into the box as a user types them, each only searching the texts.
 struct FindSample
 {
+    double openBarMs = 0;
     double firstKeyMs = 0;
     double laterKeyMs = 0;
     double heapRatio = 0;
@@ -74,7 +75,12 @@ FindSample measureFind(LoadedWindow &loaded)
 {
     frmProject &window = loaded.window();
     const qint64 heapBefore = heapInUse();
-    ActionCaptioned(window, QStringLiteral("&Find...")).trigger();
+    FindSample sample;
+    QAction &find = ActionCaptioned(window, QStringLiteral("&Find..."));
+    sample.openBarMs = Timing::timeMs([&] {
+        find.trigger();
+        window.repaint();
+    });
     auto *box = window.findChild<QLineEdit *>();
     if (!box || !box->isVisible())
         FailBench(QStringLiteral("Ctrl+F shows no find box"));
@@ -84,7 +90,6 @@ FindSample measureFind(LoadedWindow &loaded)
             window.repaint();
         });
     };
-    FindSample sample;
     sample.firstKeyMs = typeMs('e');
     sample.heapRatio = double(heapInUse()) / double(heapBefore);
     std::vector<double> later;
@@ -176,8 +181,9 @@ bool RunListCommandBench()
         undo(window);
     }
 
-    std::vector<double> firstKeys, laterKeys, heap;
+    std::vector<double> openBars, firstKeys, laterKeys, heap;
     for (const FindSample &sample : finds) {
+        openBars.push_back(sample.openBarMs);
         firstKeys.push_back(sample.firstKeyMs);
         laterKeys.push_back(sample.laterKeyMs);
         heap.push_back(sample.heapRatio);
@@ -187,7 +193,8 @@ bool RunListCommandBench()
     std::printf("\n| list command, %d tasks (median) | ms | / open |\n|---|---:|---:|\n", Tasks);
     const auto row = [open](const char *name, double ms) { std::printf("| %s | %.3f | %.4fx |\n", name, ms, ms / open); };
     row("open: LoadProject", open);
-    row("find: first key, texts folded", firstKey);
+    row("find: Ctrl+F, texts folded, box shown", Timing::median(openBars));
+    row("find: first key, list redrawn", firstKey);
     row("find: a later key, list redrawn", laterKey);
     row("hide done on", Timing::median(hideOn));
     row("hide done off", Timing::median(hideOff));

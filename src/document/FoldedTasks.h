@@ -8,7 +8,7 @@
 #include <vector>
 
 // The folded description and notes of every task, made once so that each
-// key typed in the find box only searches it.
+// key typed in the find box only searches them.
 class FoldedTasks final
 {
 public:
@@ -16,14 +16,26 @@ public:
     explicit FoldedTasks(const ProjectDocument &document);
 
     std::size_t Count() const { return m_ends.size(); }
-    // Whether the task at that place holds the folded text. While the tasks
-    // are being changed, a place that holds another task than when they were
-    // folded counts as holding it, so nothing chosen drops out of sight
-    // before the texts are folded again.
-    bool Contains(std::size_t place, qint32 taskId, std::string_view foldedNeedle) const;
+    // Marks, by place, the tasks whose folded text holds the folded needle,
+    // among all tasks or only those marked in `among`. An empty needle is in
+    // every text.
+    std::vector<char> Holding(std::string_view foldedNeedle, const std::vector<char> *among = nullptr) const;
+    // The same marks as the user types: a needle that grew from one found
+    // before is searched for only among that one's tasks, and a needle
+    // found before (typed again after a Backspace) is not searched at all.
+    const std::vector<char> &Find(std::string_view foldedNeedle);
+    // Whether the task at that place is the one that was folded there: while
+    // the tasks are being changed a place may hold another task, which then
+    // counts as a match, so nothing chosen drops out of sight before the
+    // texts are folded again.
+    bool Folded(std::size_t place, qint32 taskId) const { return place < m_ids.size() && m_ids[place] == taskId; }
     std::size_t MemoryBytes() const
     {
-        return m_text.capacity() + (m_ends.capacity() + m_ids.capacity()) * sizeof(quint32);
+        std::size_t bytes = m_text.capacity() + (m_ends.capacity() + m_ids.capacity()) * sizeof(quint32)
+                            + m_bytes.capacity() * sizeof(quint64);
+        for (const Search &search : m_searches)
+            bytes += search.needle.capacity() + search.found.capacity();
+        return bytes;
     }
 
 private:
@@ -32,4 +44,14 @@ private:
     std::vector<quint32> m_ends;
     // The task id at each place.
     std::vector<qint32> m_ids;
+    // Which bytes each task's text holds (see ByteBits), to pass over the
+    // tasks that cannot hold a needle without searching them.
+    std::vector<quint64> m_bytes;
+    struct Search
+    {
+        std::string needle;
+        std::vector<char> found;
+    };
+    // The searches on the way to the latest one.
+    std::vector<Search> m_searches;
 };

@@ -3,6 +3,7 @@
 #include "document/AtomicSave.h"
 #include "document/FileProblem.h"
 #include "document/ProjectFileReading.h"
+#include "document/SavedSize.h"
 #include "document/ProjectFormat.h"
 #include "document/StoredEncoding.h"
 #include "document/Utf8Checks.h"
@@ -91,6 +92,36 @@ QString openProblem(const QString &path, const QString &reason)
     return FileProblem(QStringLiteral("open"), path, reason);
 }
 
+// Calls visit(place) for each place of the arranged span whose task the
+// tree must move, walking the span from one end. The tree then holds the
+// tasks already walked in their new order and the rest in their old order:
+// a task that is the next of the rest at that end is where it belongs, and
+// any other one moves next to the task walked before it. The shifted tasks
+// between the moved ones stay untouched.
+template <typename Visit>
+void visitTasksOutOfOrder(const TaskArrangement &arrangement, bool fromBottom, Visit &&visit)
+{
+    const qint32 first = arrangement.places.front();
+    const qint32 last = arrangement.places.back();
+    std::vector<char> walked(std::size_t(last - first) + 1, 0);
+    const qint32 step = fromBottom ? -1 : 1;
+    const qint32 end = fromBottom ? first - 1 : last + 1;
+    // The old place of the next task of the rest.
+    qint32 next = fromBottom ? last : first;
+    std::ptrdiff_t i = fromBottom ? std::ptrdiff_t(arrangement.places.size()) - 1 : 0;
+    for (qint32 place = next; place != end; place += step) {
+        const bool arranged = i >= 0 && std::size_t(i) < arrangement.places.size() && arrangement.places[std::size_t(i)] == place;
+        const qint32 oldPlace = arranged ? arrangement.from[std::size_t(i)] : place;
+        if (arranged)
+            i += step;
+        if (oldPlace != next)
+            visit(place);
+        walked[std::size_t(oldPlace - first)] = 1;
+        while (next != end && walked[std::size_t(next - first)])
+            next += step;
+    }
+}
+
 } // namespace
 
 ProjectDocument::ProjectDocument()
@@ -105,6 +136,7 @@ void ProjectDocument::reset()
     m_tasks.clear();
     m_idsAscending = true;
     m_firstUnusedId = 1;
+    m_taskBytes.reset();
 }
 
 pugi::xml_node ProjectDocument::root() const
@@ -149,6 +181,7 @@ Result ProjectDocument::loadText(XmlBuffer text, const TaskRowSink &onTask, cons
     m_xml.reset();
     m_tasks.clear();
     m_firstUnusedId = 1;
+    m_taskBytes.reset();
     Result loaded = checkText(text);
     if (loaded)
         loaded = parse(std::move(text), original);
@@ -248,6 +281,7 @@ TaskElement ProjectDocument::NewChild(const char *tag, const QString &content)
     if (!m_tasks.empty() && m_tasks.back().id == 0)
         m_idsAscending = false;
     m_tasks.push_back({0, node.internal_object()});
+    noteTask(node, 1);
     return TaskElement(this, node);
 }
 
@@ -303,6 +337,7 @@ void ProjectDocument::removeMarked(const std::vector<char> &doomed, SavedTasks *
         if (doomed[i]) {
             if (saved)
                 saved->add(qint32(i), m_tasks[i].id, pugi::xml_node(m_tasks[i].node));
+            noteTask(pugi::xml_node(m_tasks[i].node), -1);
             parent.remove_child(pugi::xml_node(m_tasks[i].node));
         } else {
             m_tasks[kept++] = m_tasks[i];
@@ -363,6 +398,7 @@ void ProjectDocument::PutBackTasks(const SavedTasks &saved)
             text = nextPackedText(value);
         }
         merged.push_back({taskId, task.internal_object()});
+        noteTask(task, 1);
         return text + 1;
     });
     merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
@@ -383,22 +419,45 @@ void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
         moving.push_back(m_tasks[std::size_t(place)]);
     for (std::size_t i = 0; i < count; ++i)
         m_tasks[std::size_t(arrangement.places[i])] = moving[i];
-    // In ascending order each moved element goes right after the task that
-    // now stands before it, which leaves the tree in the index's order; a
-    // long run of tasks that only shifted is already in place.
+    moveElementsIntoPlace(arrangement);
+    // Only the pairs of neighbours around moved tasks changed: ids that
+    // ascended stop at most there, and ids that did not can only come to
+    // ascend when these pairs all ascend now.
+    bool movedPairsAscend = true;
+    for (const qint32 place : arrangement.places)
+        movedPairsAscend = movedPairsAscend && idsAscendAt(std::size_t(place)) && idsAscendAt(std::size_t(place) + 1);
+    if (!movedPairsAscend)
+        m_idsAscending = false;
+    else if (!m_idsAscending)
+        recheckIdsAscending();
+}
+
+void ProjectDocument::moveElementsIntoPlace(const TaskArrangement &arrangement)
+{
+    // Moving the tasks of one end of a shifted run is cheaper than moving
+    // the run: Move to Top wants the walk from the top, its undo the walk
+    // from the bottom. Counting costs no look at the tree.
+    std::size_t fromTop = 0;
+    std::size_t fromBottom = 0;
+    visitTasksOutOfOrder(arrangement, false, [&](qint32) { ++fromTop; });
+    visitTasksOutOfOrder(arrangement, true, [&](qint32) { ++fromBottom; });
     pugi::xml_node parent = root();
-    for (const qint32 place : arrangement.places) {
-        const pugi::xml_node task(m_tasks[std::size_t(place)].node);
-        if (place == 0) {
-            if (task != parent.first_child())
-                parent.prepend_move(task);
-            continue;
-        }
-        const pugi::xml_node before(m_tasks[std::size_t(place) - 1].node);
-        if (task.previous_sibling() != before)
-            parent.insert_move_after(task, before);
+    const auto nodeAt = [this](qint32 place) { return pugi::xml_node(m_tasks[std::size_t(place)].node); };
+    if (fromTop <= fromBottom) {
+        visitTasksOutOfOrder(arrangement, false, [&](qint32 place) {
+            if (place == 0)
+                parent.prepend_move(nodeAt(place));
+            else
+                parent.insert_move_after(nodeAt(place), nodeAt(place - 1));
+        });
+    } else {
+        visitTasksOutOfOrder(arrangement, true, [&](qint32 place) {
+            if (std::size_t(place) + 1 == m_tasks.size())
+                parent.append_move(nodeAt(place));
+            else
+                parent.insert_move_before(nodeAt(place), nodeAt(place + 1));
+        });
     }
-    recheckIdsAscending();
 }
 
 SavedRoot ProjectDocument::CopyRoot() const
@@ -445,14 +504,25 @@ std::optional<qint32> ProjectDocument::nextFreeId() const
 
 Result ProjectDocument::CheckRoomForNewTask() const
 {
+    return CheckRoomForNewTasks(1);
+}
+
+Result ProjectDocument::CheckRoomForNewTasks(qint64 count) const
+{
     const std::optional<qint32> next = nextFreeId();
     if (!next)
         return Result::failure(QStringLiteral("This project has no valid NextTaskID, so no task can be added."));
-    if (*next == std::numeric_limits<qint32>::max())
-        return Result::failure(QStringLiteral("This project has given out every task number up to %1, "
-                                              "so no further task can be added.")
-                                   .arg(std::numeric_limits<qint32>::max()));
-    return Result::success();
+    // NextTaskID must still hold the number after the last new id.
+    constexpr qint32 Largest = std::numeric_limits<qint32>::max();
+    if (qint64(*next) + count <= Largest)
+        return Result::success();
+    if (*next < Largest)
+        return Result::failure(QStringLiteral("This project has task numbers left for only %1 more tasks, "
+                                              "so these %2 tasks cannot be added.")
+                                   .arg(Largest - *next)
+                                   .arg(count));
+    return Result::failure(
+        QStringLiteral("This project has given out every task number up to %1, so no further task can be added.").arg(Largest));
 }
 
 QString ProjectDocument::TaskIndexProblem() const
@@ -473,6 +543,8 @@ QString ProjectDocument::TaskIndexProblem() const
     }
     if (slot != m_tasks.size())
         return QStringLiteral("the index holds %1 tasks, the tree %2").arg(m_tasks.size()).arg(slot);
+    if (m_taskBytes && *m_taskBytes != countTaskBytes())
+        return QStringLiteral("the tasks are counted as %1 bytes, the tree holds %2").arg(*m_taskBytes).arg(countTaskBytes());
     return QString();
 }
 
@@ -495,6 +567,39 @@ void ProjectDocument::noteDetached(pugi::xml_node node)
     const std::ptrdiff_t slot = slotOf(node, ParseTaskId(node.attribute(ProjectFormat::TaskID).value()).value_or(0));
     if (slot >= 0)
         m_tasks.erase(m_tasks.begin() + slot);
+    noteTask(node, -1);
+}
+
+qint64 ProjectDocument::TaskBytes() const
+{
+    if (!m_taskBytes)
+        m_taskBytes = countTaskBytes();
+    return *m_taskBytes;
+}
+
+qint64 ProjectDocument::countTaskBytes() const
+{
+    qint64 bytes = 0;
+    VisitTaskTexts([&](qint32, const char *description, const char *details) {
+        bytes += SavedSize::taskBytes(description, details);
+    });
+    return bytes;
+}
+
+void ProjectDocument::noteValue(pugi::xml_node node, const char *name, const char *value, int sign)
+{
+    if (!m_taskBytes || node.parent() != root())
+        return;
+    if (std::strcmp(name, ProjectFormat::Description) == 0 || std::strcmp(name, ProjectFormat::Details) == 0)
+        *m_taskBytes += sign * SavedSize::escapedBytes(value);
+}
+
+void ProjectDocument::noteTask(pugi::xml_node task, int sign)
+{
+    if (!m_taskBytes || task.parent() != root())
+        return;
+    *m_taskBytes += sign * SavedSize::taskBytes(task.attribute(ProjectFormat::Description).value(),
+                                                task.attribute(ProjectFormat::Details).value());
 }
 
 std::ptrdiff_t ProjectDocument::slotOf(pugi::xml_node node, qint32 likelyId) const
@@ -528,10 +633,17 @@ std::ptrdiff_t ProjectDocument::slotOfId(qint32 taskId) const
 
 void ProjectDocument::recheckIdsAscending()
 {
-    // Only the last task may wait for its id.
     m_idsAscending = true;
     for (std::size_t i = 1; i < m_tasks.size() && m_idsAscending; ++i)
-        m_idsAscending = m_tasks[i - 1].id < m_tasks[i].id || (m_tasks[i].id == 0 && i + 1 == m_tasks.size());
+        m_idsAscending = idsAscendAt(i);
+}
+
+bool ProjectDocument::idsAscendAt(std::size_t slot) const
+{
+    // Only the last task may wait for its id.
+    if (slot == 0 || slot >= m_tasks.size())
+        return true;
+    return m_tasks[slot - 1].id < m_tasks[slot].id || (m_tasks[slot].id == 0 && slot + 1 == m_tasks.size());
 }
 
 void ProjectDocument::recheckOrderAround(std::size_t slot)

@@ -77,8 +77,10 @@ public:
 
     // The root's NextTaskID as a number, when it holds one.
     std::optional<qint32> NextTaskID() const;
-    // Refuses a new task when the id counter cannot grow any further.
+    // Refuses a new task when the id counter cannot grow any further, or
+    // that many new tasks when it cannot grow by as many.
     Result CheckRoomForNewTask() const;
+    Result CheckRoomForNewTasks(qint64 count) const;
 
     // The task rules: every change the windows make to the tasks goes
     // through these, so ids, attribute order and the texts a file may hold
@@ -90,6 +92,15 @@ public:
     };
     // Appends a task under the next free id and advances NextTaskID.
     TaskAdded AppendTask(const TaskContent &content);
+    struct TasksInserted
+    {
+        Result result;
+        std::vector<qint32> taskIds;
+    };
+    // Puts new tasks at that place (0 to ChildCount()), in order, under the
+    // next free ids, and advances NextTaskID past them: all of them or,
+    // when the ids would run out, none.
+    TasksInserted InsertTasks(int place, std::span<const TaskContent> contents);
     // Writes the task's four attributes anew; its other attributes go.
     Result RewriteTask(qint32 taskId, const TaskContent &content);
     // Writes the task's Done mark as the last of its attributes.
@@ -114,6 +125,10 @@ public:
     void ArrangeTasks(const TaskArrangement &arrangement);
     void PutBackRoot(const SavedRoot &saved);
 
+    // About how many bytes the tasks take in the saved file (see SavedSize):
+    // counted through the tree at the first ask, then kept by each change.
+    qint64 TaskBytes() const;
+
     // What no longer matches between the index of tasks and the tree (the
     // positions, the ids, the flag that they ascend), or an empty text.
     // The document tests call it after every change.
@@ -129,13 +144,21 @@ private:
     Result validate(const OriginalText &original, const TaskRowSink &onTask);
     void noteTaskId(pugi::xml_node node, const char *value);
     void noteDetached(pugi::xml_node node);
+    // Keeps the count of TaskBytes, when it is made, as a task's described
+    // value comes (+1) or goes (-1), or a whole task does.
+    void noteValue(pugi::xml_node node, const char *name, const char *value, int sign);
+    void noteTask(pugi::xml_node task, int sign);
+    qint64 countTaskBytes() const;
     std::ptrdiff_t slotOf(pugi::xml_node node, qint32 likelyId) const;
     std::ptrdiff_t slotOfId(qint32 taskId) const;
     std::vector<char> markTasks(std::span<const qint32> taskIds) const;
     void removeMarked(const std::vector<char> &doomed, SavedTasks *saved);
     std::optional<qint32> nextFreeId() const;
+    void moveElementsIntoPlace(const TaskArrangement &arrangement);
     void recheckOrderAround(std::size_t slot);
     void recheckIdsAscending();
+    // Whether the id at the slot follows the one before it in order.
+    bool idsAscendAt(std::size_t slot) const;
     pugi::xml_node root() const;
 
     pugi::xml_document m_xml;
@@ -143,6 +166,7 @@ private:
     bool m_idsAscending = true;
     // Above every id this document has given out.
     qint32 m_firstUnusedId = 1;
+    mutable std::optional<qint64> m_taskBytes;
 };
 
 template <typename Visit>

@@ -27,6 +27,15 @@ void writeTask(TaskElement task, const TaskContent &content, const QString &task
     task.AddAttribute(F::TaskID, taskId);
 }
 
+// The same four attributes on an element the index does not know yet.
+void writeNewTask(pugi::xml_node task, const TaskContent &content, const char *taskId)
+{
+    task.append_attribute(F::Description).set_value(withoutForbiddenCharacters(content.description).toUtf8().constData());
+    task.append_attribute(F::Details).set_value(withoutForbiddenCharacters(content.details).toUtf8().constData());
+    task.append_attribute(F::Done).set_value(content.done == 1 ? "1" : "0");
+    task.append_attribute(F::TaskID).set_value(taskId);
+}
+
 QString vanished(qint32 taskId)
 {
     return QStringLiteral("Task %1 is no longer in this project, so the changes cannot be saved.").arg(taskId);
@@ -49,6 +58,47 @@ ProjectDocument::TaskAdded ProjectDocument::AppendTask(const TaskContent &conten
     root.AddAttribute(F::NextTaskID, QString::number(taskId + 1));
     m_firstUnusedId = taskId + 1;
     return {Result::success(), taskId};
+}
+
+ProjectDocument::TasksInserted ProjectDocument::InsertTasks(int place, std::span<const TaskContent> contents)
+{
+    if (place < 0 || place > ChildCount())
+        return {Result::failure(QStringLiteral("There is no place %1 among the tasks.").arg(place)), {}};
+    if (Result room = CheckRoomForNewTasks(qint64(contents.size())); !room)
+        return {std::move(room), {}};
+    const qint32 firstId = *nextFreeId();
+    pugi::xml_node parent = root();
+    pugi::xml_node before = place == 0 ? pugi::xml_node() : pugi::xml_node(m_tasks[std::size_t(place) - 1].node);
+    std::vector<IndexedTask> added;
+    added.reserve(contents.size());
+    // As with one added task, the first carries the counter's text as the
+    // file writes it, unless an undone task already had that id.
+    const std::optional<qint32> counter = NextTaskID();
+    const QByteArray counterText(parent.attribute(F::NextTaskID).value());
+    for (const TaskContent &content : contents) {
+        const qint32 taskId = firstId + qint32(added.size());
+        const QByteArray idText = taskId == counter ? counterText : QByteArray::number(taskId);
+        pugi::xml_node task = before ? parent.insert_child_after(F::TaskTag, before) : parent.prepend_child(F::TaskTag);
+        writeNewTask(task, content, idText.constData());
+        noteTask(task, 1);
+        added.push_back({taskId, task.internal_object()});
+        before = task;
+    }
+    const auto at = m_tasks.insert(m_tasks.begin() + place, added.begin(), added.end());
+    // The new ids ascend among themselves and exceed every id given out.
+    const std::size_t first = std::size_t(at - m_tasks.begin());
+    if (m_idsAscending && (!idsAscendAt(first) || !idsAscendAt(first + added.size())))
+        m_idsAscending = false;
+    TaskElement rootElement = Root();
+    rootElement.RemoveAttribute(F::NextTaskID);
+    const qint32 nextId = firstId + qint32(added.size());
+    rootElement.AddAttribute(F::NextTaskID, QString::number(nextId));
+    m_firstUnusedId = nextId;
+    std::vector<qint32> taskIds;
+    taskIds.reserve(added.size());
+    for (const IndexedTask &task : added)
+        taskIds.push_back(task.id);
+    return {Result::success(), std::move(taskIds)};
 }
 
 Result ProjectDocument::RewriteTask(qint32 taskId, const TaskContent &content)

@@ -4,50 +4,29 @@
 
 namespace {
 
-// Marks which shown indexes hold a chosen row; both lists ascend.
-std::vector<char> chosenMarks(std::span<const int> shownRows, std::span<const int> chosenRows)
+// Blocks of neighbouring chosen rows, as first and last index.
+template <typename Visit>
+void visitBlocks(std::span<const int> chosen, Visit &&visit)
 {
-    std::vector<char> chosen(shownRows.size(), 0);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < shownRows.size() && next < chosenRows.size(); ++i) {
-        while (next < chosenRows.size() && chosenRows[next] < shownRows[i])
-            ++next;
-        if (next < chosenRows.size() && chosenRows[next] == shownRows[i])
-            chosen[i] = 1;
+    for (std::size_t i = 0; i < chosen.size();) {
+        std::size_t end = i + 1;
+        while (end < chosen.size() && chosen[end] == chosen[end - 1] + 1)
+            ++end;
+        visit(chosen[i], chosen[end - 1]);
+        i = end;
     }
-    return chosen;
-}
-
-// `order` lists, for each shown index, the shown index its row comes from.
-TaskArrangement fromOrder(std::span<const int> shownRows, const std::vector<int> &order)
-{
-    TaskArrangement arrangement;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != int(i)) {
-            arrangement.places.push_back(shownRows[i]);
-            arrangement.from.push_back(shownRows[std::size_t(order[i])]);
-        }
-    }
-    return arrangement;
-}
-
-std::vector<int> identity(std::size_t count)
-{
-    std::vector<int> order(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order[i] = int(i);
-    return order;
 }
 
 } // namespace
 
 std::vector<qint32> TaskArrangement::destinations() const
 {
-    // Indexed by place up to the last one moved; a plain array beats a hash
-    // map even when most places move.
-    std::vector<qint32> goesTo(places.empty() ? 0 : std::size_t(places.back()) + 1, -1);
+    if (places.empty())
+        return {};
+    const qint32 first = places.front();
+    std::vector<qint32> goesTo(std::size_t(places.back() - first) + 1, -1);
     for (std::size_t i = 0; i < places.size(); ++i)
-        goesTo[std::size_t(from[i])] = places[i];
+        goesTo[std::size_t(from[i] - first)] = places[i];
     return goesTo;
 }
 
@@ -59,7 +38,7 @@ TaskArrangement TaskArrangement::inverse() const
     back.from.reserve(places.size());
     // The task now at goesTo[p] returns to p.
     for (const qint32 place : places)
-        back.from.push_back(goesTo[std::size_t(place)]);
+        back.from.push_back(goesTo[std::size_t(place - places.front())]);
     return back;
 }
 
@@ -69,8 +48,9 @@ std::vector<int> TaskArrangement::placesAfter(std::span<const int> placesBefore)
     std::vector<int> after;
     after.reserve(placesBefore.size());
     for (const int place : placesBefore) {
-        const bool moved = place >= 0 && std::size_t(place) < goesTo.size() && goesTo[std::size_t(place)] >= 0;
-        after.push_back(moved ? goesTo[std::size_t(place)] : place);
+        const bool within = !places.empty() && place >= places.front() && place <= places.back();
+        const qint32 to = within ? goesTo[std::size_t(place - places.front())] : -1;
+        after.push_back(to >= 0 ? to : place);
     }
     std::sort(after.begin(), after.end());
     return after;
@@ -78,50 +58,69 @@ std::vector<int> TaskArrangement::placesAfter(std::span<const int> placesBefore)
 
 namespace TaskMoves {
 
-TaskArrangement up(std::span<const int> shownRows, std::span<const int> chosenRows)
+TaskArrangement up(int count, std::span<const int> chosen)
 {
-    const std::vector<char> chosen = chosenMarks(shownRows, chosenRows);
-    std::vector<int> order = identity(shownRows.size());
-    // Walking down, each chosen row trades places with an unchosen one
-    // above it, so a block of chosen rows moves up as one.
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        if (chosen[std::size_t(order[i])] && !chosen[std::size_t(order[i - 1])])
-            std::swap(order[i], order[i - 1]);
-    }
-    return fromOrder(shownRows, order);
+    TaskArrangement arrangement;
+    // A block moves up past the row above it, which takes the block's last place.
+    visitBlocks(chosen, [&](int first, int last) {
+        if (first <= 0 || last >= count)
+            return;
+        for (int row = first - 1; row <= last; ++row) {
+            arrangement.places.push_back(row);
+            arrangement.from.push_back(row == last ? first - 1 : row + 1);
+        }
+    });
+    return arrangement;
 }
 
-TaskArrangement down(std::span<const int> shownRows, std::span<const int> chosenRows)
+TaskArrangement down(int count, std::span<const int> chosen)
 {
-    const std::vector<char> chosen = chosenMarks(shownRows, chosenRows);
-    std::vector<int> order = identity(shownRows.size());
-    for (std::size_t i = order.size(); i-- > 1;) {
-        if (chosen[std::size_t(order[i - 1])] && !chosen[std::size_t(order[i])])
-            std::swap(order[i], order[i - 1]);
-    }
-    return fromOrder(shownRows, order);
+    TaskArrangement arrangement;
+    visitBlocks(chosen, [&](int first, int last) {
+        if (first < 0 || last + 1 >= count)
+            return;
+        for (int row = first; row <= last + 1; ++row) {
+            arrangement.places.push_back(row);
+            arrangement.from.push_back(row == first ? last + 1 : row - 1);
+        }
+    });
+    return arrangement;
 }
 
-TaskArrangement before(std::span<const int> shownRows, std::span<const int> chosenRows, int shownIndex)
+TaskArrangement before(int count, std::span<const int> chosen, int index)
 {
-    const std::vector<char> chosen = chosenMarks(shownRows, chosenRows);
-    const int count = int(shownRows.size());
-    const int target = std::clamp(shownIndex, 0, count);
-    std::vector<int> order;
-    order.reserve(shownRows.size());
-    for (int i = 0; i < target; ++i) {
-        if (!chosen[std::size_t(i)])
-            order.push_back(i);
+    TaskArrangement arrangement;
+    if (chosen.empty() || chosen.front() < 0 || chosen.back() >= count)
+        return arrangement;
+    const int target = std::clamp(index, 0, count);
+    // Rows outside [low, high] keep their places.
+    const int low = std::min(target, chosen.front());
+    const int high = std::max(target - 1, chosen.back());
+    std::vector<qint32> order;
+    order.reserve(std::size_t(high - low + 1));
+    std::size_t next = 0;
+    const auto unchosen = [&](int from, int to) {
+        for (int row = from; row < to; ++row) {
+            while (next < chosen.size() && chosen[next] < row)
+                ++next;
+            if (next >= chosen.size() || chosen[next] != row)
+                order.push_back(row);
+        }
+    };
+    unchosen(low, target);
+    order.insert(order.end(), chosen.begin(), chosen.end());
+    next = 0;
+    unchosen(target, high + 1);
+    arrangement.places.reserve(order.size());
+    arrangement.from.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const qint32 place = low + qint32(i);
+        if (order[i] != place) {
+            arrangement.places.push_back(place);
+            arrangement.from.push_back(order[i]);
+        }
     }
-    for (int i = 0; i < count; ++i) {
-        if (chosen[std::size_t(i)])
-            order.push_back(i);
-    }
-    for (int i = target; i < count; ++i) {
-        if (!chosen[std::size_t(i)])
-            order.push_back(i);
-    }
-    return fromOrder(shownRows, order);
+    return arrangement;
 }
 
 } // namespace TaskMoves

@@ -1,6 +1,7 @@
 #include "document/TaskTransfer.h"
 
 #include "document/ProjectFormat.h"
+#include "document/SavedSize.h"
 
 #include <QRegularExpression>
 #include <QStringTokenizer>
@@ -14,20 +15,6 @@ namespace {
 constexpr const char *PackedRoot = "TaskmereTasks";
 const QString NotesIndent = QStringLiteral("  ");
 const QString NotesLineBreak = QStringLiteral("\r\n");
-
-// The element, its four attribute names, quotes and the id.
-constexpr qint64 BytesPerTask = 64;
-
-// Bytes a UTF-8 value takes in the file, with the characters the file escapes.
-qint64 escapedBytes(std::string_view utf8)
-{
-    qint64 bytes = qint64(utf8.size());
-    for (const char c : utf8) {
-        if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\r' || c == '\n' || c == '\t')
-            bytes += 5;
-    }
-    return bytes;
-}
 
 // A description of at most the allowed length, cut between characters.
 QString descriptionPart(const QString &line)
@@ -166,16 +153,7 @@ qint64 savedBytes(const std::vector<TaskContent> &tasks)
 {
     qint64 bytes = 0;
     for (const TaskContent &task : tasks)
-        bytes += BytesPerTask + escapedBytes(task.description.toStdString()) + escapedBytes(task.details.toStdString());
-    return bytes;
-}
-
-qint64 savedBytes(const ProjectDocument &document)
-{
-    qint64 bytes = 0;
-    document.VisitTaskTexts([&](qint32, const char *description, const char *details) {
-        bytes += BytesPerTask + escapedBytes(description) + escapedBytes(details);
-    });
+        bytes += SavedSize::taskBytes(task.description.toStdString(), task.details.toStdString());
     return bytes;
 }
 

@@ -29,9 +29,8 @@ std::optional<std::vector<TaskContent>> unpack(QByteArrayView bytes);
 // a description keeps its whole text at the head of the notes.
 std::vector<TaskContent> parseLines(QStringView text);
 
-// About how many bytes the tasks add to a saved project file, and how
-// many the document's tasks take in it.
+// About how many bytes the tasks add to a saved project file, counted as
+// ProjectDocument::TaskBytes counts the document's tasks.
 qint64 savedBytes(const std::vector<TaskContent> &tasks);
-qint64 savedBytes(const ProjectDocument &document);
 
 } // namespace TaskTransfer

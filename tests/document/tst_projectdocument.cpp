@@ -25,6 +25,9 @@ private slots:
     void attributeOrderAfterEachChange();
     void newTasksTakeTheCounterAndIdsNeverComeBack();
     void largestIdRefusesANewTask();
+    void insertedTasksTakeTheirPlaceAndTheNextIds();
+    void insertRefusesTasksBeyondTheLargestId();
+    void taskBytesFollowEveryChange();
     void findTaskComparesNumbers_data();
     void findTaskComparesNumbers();
     void removeTasksInOnePassKeepsTheRest();
@@ -58,6 +61,8 @@ static QString loadedProject(const QString &projectName, ProjectDocument &docume
 {
     const QString path = ProjectFilePath(projectName);
     const Result loaded = document.LoadFromFile(path);
+    // Counted now, the bytes must follow every later change.
+    document.TaskBytes();
     if (loaded && !document.TaskIndexProblem().isEmpty())
         return document.TaskIndexProblem();
     return loaded ? QString() : loaded.message();
@@ -211,6 +216,99 @@ void TestProjectDocument::newTasksTakeTheCounterAndIdsNeverComeBack()
     QVERIFY(document.FindTask(3).isNull());
     QVERIFY(document.FindTask(11).isNull());
     QCOMPARE(document.FindTask(12).AttributeValue(F::Description), QStringLiteral("after removal"));
+}
+
+namespace {
+
+const QByteArray ThreeTasks = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Garten" NextTaskID="007">
+	<Task Description="Beete graben" Details="" Done="0" TaskID="2" />
+	<Task Description="Семена" Details="a &amp; b" Done="1" TaskID="4" />
+	<Task Description="種をまく" Details="" Done="0" TaskID="6" />
+</TaskmereProject>
+)";
+
+QList<qint32> idsOf(const ProjectDocument &document)
+{
+    QList<qint32> ids;
+    document.VisitTaskRows([&](const TaskRow &task) { ids.append(task.taskId); });
+    return ids;
+}
+
+} // namespace
+
+void TestProjectDocument::insertedTasksTakeTheirPlaceAndTheNextIds()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(ThreeTasks));
+    const std::vector<TaskContent> pasted{{QStringLiteral("Zaun <streichen>"), QStringLiteral("grün\r\nblau"), 1},
+                                          {QStringLiteral("Café"), QString(), 0}};
+    const ProjectDocument::TasksInserted inserted = document.InsertTasks(1, pasted);
+    QVERIFY(inserted.result);
+    QCOMPARE(inserted.taskIds, (std::vector<qint32>{7, 8}));
+    QCOMPARE(idsOf(document), (QList<qint32>{2, 7, 8, 4, 6}));
+    VERIFY_TASK_INDEX(document);
+    // The first keeps the counter's text, as one added task does.
+    const QByteArray saved = document.ToBytes();
+    QVERIFY2(saved.contains("Description=\"Zaun &lt;streichen>\" Details=\"grün&#13;&#10;blau\" Done=\"1\" TaskID=\"007\""),
+             saved.constData());
+    QVERIFY(saved.contains("Description=\"Café\" Details=\"\" Done=\"0\" TaskID=\"8\""));
+    QCOMPARE(document.NextTaskID(), 9);
+    QCOMPARE(document.ReadTask(4)->description, QStringLiteral("Семена"));
+    // At the top and at the end too.
+    QVERIFY(document.InsertTasks(0, pasted).result);
+    QVERIFY(document.InsertTasks(document.ChildCount(), pasted).result);
+    QCOMPARE(idsOf(document), (QList<qint32>{9, 10, 2, 7, 8, 4, 6, 11, 12}));
+    VERIFY_TASK_INDEX(document);
+    QVERIFY(!document.InsertTasks(99, pasted).result);
+    QCOMPARE(document.ChildCount(), 9);
+}
+
+void TestProjectDocument::insertRefusesTasksBeyondTheLargestId()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(ThreeTasks));
+    const qint32 largest = std::numeric_limits<qint32>::max();
+    document.Root().RemoveAttribute(F::NextTaskID);
+    document.Root().AddAttribute(F::NextTaskID, QString::number(largest - 2));
+    const QByteArray before = document.ToBytes();
+    const std::vector<TaskContent> three(3, TaskContent{QStringLiteral("eins"), QString(), 0});
+    const ProjectDocument::TasksInserted refused = document.InsertTasks(1, three);
+    QVERIFY(!refused.result);
+    QVERIFY2(refused.result.message().contains(QStringLiteral("only 2 more tasks")), qPrintable(refused.result.message()));
+    QCOMPARE(document.ToBytes(), before);
+    VERIFY_TASK_INDEX(document);
+    // Two still fit, the last of them under the largest id but one.
+    const ProjectDocument::TasksInserted two = document.InsertTasks(3, std::span(three).first(2));
+    QVERIFY(two.result);
+    QCOMPARE(two.taskIds, (std::vector<qint32>{largest - 2, largest - 1}));
+    QVERIFY(!document.CheckRoomForNewTask());
+}
+
+void TestProjectDocument::taskBytesFollowEveryChange()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(ThreeTasks));
+    const qint64 loaded = document.TaskBytes();
+    QVERIFY(loaded > 3 * 64);
+    // Each kind of change, then the count against one made afresh.
+    QVERIFY(document.InsertTasks(1, std::vector<TaskContent>{{QStringLiteral("A & B"), QStringLiteral("\"x\"\t"), 0}}).result);
+    VERIFY_TASK_INDEX(document);
+    QVERIFY(document.AppendTask({QStringLiteral("Kürbis"), QStringLiteral("<gross>"), 0}).result);
+    VERIFY_TASK_INDEX(document);
+    QVERIFY(document.RewriteTask(4, {QStringLiteral("Семена купить"), QStringLiteral("в магазине"), 1}));
+    QVERIFY(document.SetTaskDone(2, 1));
+    VERIFY_TASK_INDEX(document);
+    const SavedTasks taken = document.TakeTasks(std::vector<qint32>{2, 6});
+    VERIFY_TASK_INDEX(document);
+    document.PutBackTasks(taken);
+    VERIFY_TASK_INDEX(document);
+    document.RemoveTasks(std::vector<qint32>{7});
+    document.FindTask(4).RemoveFromTree();
+    VERIFY_TASK_INDEX(document);
+    ProjectDocument reloaded;
+    QVERIFY(reloaded.LoadFromBytes(document.ToBytes()));
+    QCOMPARE(document.TaskBytes(), reloaded.TaskBytes());
 }
 
 void TestProjectDocument::largestIdRefusesANewTask()

@@ -54,9 +54,11 @@ private slots:
     void foldIgnoresCaseAndAccents();
     void foldedTasksMatchDescriptionsAndNotes_data();
     void foldedTasksMatchDescriptionsAndNotes();
+    void findNarrowsAsTheUserTypes();
     void movesAmongShownRows_data();
     void movesAmongShownRows();
     void arrangingKeepsTheTreeAndTheIds();
+    void arrangingMovesTheTreeAsTheIndex();
     void pastedLinesBecomeTasks_data();
     void pastedLinesBecomeTasks();
     void copiedTasksComeBackExactly();
@@ -97,6 +99,8 @@ void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes_data()
     QTest::newRow("not across description and notes") << "zaunfine" << Ids{};
     QTest::newRow("japanese") << "をま" << Ids{12};
     QTest::newRow("latin a, not cyrillic а") << "a" << Ids{3, 1, 9};
+    QTest::newRow("not across two tasks") << "магазине種" << Ids{};
+    QTest::newRow("empty, in every task") << "" << Ids{3, 1, 7, 12, 9};
 }
 
 void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
@@ -108,16 +112,44 @@ void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
     const FoldedTasks folded(document);
     QCOMPARE(folded.Count(), std::size_t(5));
     const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
+    const std::vector<char> holding = folded.Holding(foldedNeedle);
+    QCOMPARE(holding.size(), std::size_t(5));
     Ids matches;
     const Ids ids = idsOf(document);
     for (qsizetype place = 0; place < ids.size(); ++place) {
-        if (folded.Contains(std::size_t(place), ids[place], foldedNeedle))
+        QVERIFY(folded.Folded(std::size_t(place), ids[place]));
+        if (holding[std::size_t(place)])
             matches.append(ids[place]);
     }
     QCOMPARE(matches, found);
-    // A place that holds another task than when folded counts as a match.
-    QVERIFY(folded.Contains(0, 12345, "nowhere"));
-    QVERIFY(folded.Contains(99, ids[0], "nowhere"));
+    // A place that holds another task than when folded is told apart.
+    QVERIFY(!folded.Folded(0, 12345));
+    QVERIFY(!folded.Folded(99, ids[0]));
+}
+
+void TestTaskOrder::findNarrowsAsTheUserTypes()
+{
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Project));
+    FoldedTasks folded(document);
+    // Typed on, taken back with Backspace, typed over, and typed anew in
+    // another script: each answer is that of a whole search.
+    const QStringList typed{"a", "au", "aun", "au", "a", "ra", "r", "e", "ен", "е", "ка", "в м", "fine", "fin", "種を",
+                            "z", "9", " ", "-", "ß", "l", "x"};
+    // The answer a plain search of each task's folded texts gives.
+    std::vector<std::pair<std::string, std::string>> texts;
+    document.VisitTaskTexts([&](qint32, const char *description, const char *details) {
+        texts.emplace_back(FindFolding::fold(QString::fromUtf8(description)).toStdString(),
+                           FindFolding::fold(QString::fromUtf8(details)).toStdString());
+    });
+    for (const QString &needle : typed) {
+        const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
+        std::vector<char> expected;
+        for (const auto &[description, details] : texts)
+            expected.push_back(description.find(foldedNeedle) != std::string::npos || details.find(foldedNeedle) != std::string::npos);
+        QVERIFY2(folded.Holding(foldedNeedle) == expected, qPrintable(needle));
+        QVERIFY2(folded.Find(foldedNeedle) == expected, qPrintable(needle));
+    }
 }
 
 void TestTaskOrder::movesAmongShownRows_data()
@@ -139,6 +171,10 @@ void TestTaskOrder::movesAmongShownRows_data()
     QTest::newRow("up past a hidden row") << someShown << Rows{3} << "up" << Rows{0, 1, 3, 2, 4, 5};
     QTest::newRow("top, hidden rows stay") << someShown << Rows{5} << "top" << Rows{5, 1, 0, 2, 4, 3};
     QTest::newRow("nothing chosen") << all << Rows{} << "top" << all;
+    QTest::newRow("down, block and single") << all << Rows{1, 2, 4} << "down" << Rows{0, 3, 1, 2, 5, 4};
+    QTest::newRow("drop onto its own place") << all << Rows{2, 3} << "before 2" << all;
+    QTest::newRow("down past a hidden row") << someShown << Rows{2, 3} << "down" << Rows{0, 1, 5, 2, 4, 3};
+    QTest::newRow("bottom, hidden rows stay") << someShown << Rows{0} << "bottom" << Rows{2, 1, 3, 5, 4, 0};
 }
 
 void TestTaskOrder::movesAmongShownRows()
@@ -147,19 +183,24 @@ void TestTaskOrder::movesAmongShownRows()
     QFETCH(Rows, chosen);
     QFETCH(QString, move);
     QFETCH(Rows, order);
-    const std::vector<int> shownRows(shown.begin(), shown.end());
     const std::vector<int> chosenRows(chosen.begin(), chosen.end());
+    // The moves count shown rows; the list maps them back to all rows.
+    std::vector<int> chosenShown;
+    for (const int row : chosen)
+        chosenShown.push_back(int(shown.indexOf(row)));
+    const int count = int(shown.size());
     TaskArrangement arrangement;
     if (move == QLatin1String("up"))
-        arrangement = TaskMoves::up(shownRows, chosenRows);
+        arrangement = TaskMoves::up(count, chosenShown);
     else if (move == QLatin1String("down"))
-        arrangement = TaskMoves::down(shownRows, chosenRows);
+        arrangement = TaskMoves::down(count, chosenShown);
     else if (move == QLatin1String("top"))
-        arrangement = TaskMoves::before(shownRows, chosenRows, 0);
+        arrangement = TaskMoves::before(count, chosenShown, 0);
     else if (move == QLatin1String("bottom"))
-        arrangement = TaskMoves::before(shownRows, chosenRows, int(shownRows.size()));
+        arrangement = TaskMoves::before(count, chosenShown, count);
     else
-        arrangement = TaskMoves::before(shownRows, chosenRows, move.section(QLatin1Char(' '), 1).toInt());
+        arrangement = TaskMoves::before(count, chosenShown, move.section(QLatin1Char(' '), 1).toInt());
+    arrangement.mapPlaces([&](qint32 index) { return shown[index]; });
     QCOMPARE(applied(arrangement, 6), order);
     QVERIFY(std::is_sorted(arrangement.places.begin(), arrangement.places.end()));
     // Taken back, every row is where it was; the chosen rows are found anew.
@@ -181,8 +222,7 @@ void TestTaskOrder::arrangingKeepsTheTreeAndTheIds()
     ProjectDocument document;
     QVERIFY(document.LoadFromBytes(Project));
     const QByteArray original = document.ToBytes();
-    const std::vector<int> all{0, 1, 2, 3, 4};
-    const TaskArrangement toTop = TaskMoves::before(all, std::vector<int>{3, 4}, 0);
+    const TaskArrangement toTop = TaskMoves::before(5, std::vector<int>{3, 4}, 0);
     document.ArrangeTasks(toTop);
     QCOMPARE(idsOf(document), (Ids{12, 9, 3, 1, 7}));
     QCOMPARE(document.TaskIndexProblem(), QString());
@@ -199,6 +239,57 @@ void TestTaskOrder::arrangingKeepsTheTreeAndTheIds()
 }
 
 using Contents = QList<QStringList>;
+
+void TestTaskOrder::arrangingMovesTheTreeAsTheIndex()
+{
+    // Every kind of move over 40 tasks, some rows hidden: the tree follows
+    // the index whichever end its walk starts from, and undo restores it.
+    QByteArray xml = "<TaskmereProject NextTaskID=\"41\">";
+    for (int id = 1; id <= 40; ++id)
+        xml += QStringLiteral("<Task Description=\"Aufgabe %1 ü\" Details=\"\" Done=\"0\" TaskID=\"%1\"/>").arg(id).toUtf8();
+    xml += "</TaskmereProject>";
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(xml));
+    const QByteArray original = document.ToBytes();
+    const std::vector<std::vector<int>> chosenSets{{0}, {39}, {5, 6, 7}, {0, 13, 26, 39}, {2, 3, 10, 30, 31, 35}};
+    const std::vector<int> everyThird = [] {
+        std::vector<int> shown;
+        for (int row = 0; row < 40; row += 3)
+            shown.push_back(row);
+        return shown;
+    }();
+    for (const bool filtered : {false, true}) {
+        const int count = filtered ? int(everyThird.size()) : 40;
+        for (const std::vector<int> &chosenRows : chosenSets) {
+            std::vector<int> chosen;
+            for (const int row : chosenRows) {
+                if (row < count)
+                    chosen.push_back(row);
+            }
+            for (int move = 0; move < 5; ++move) {
+                TaskArrangement arrangement = move == 0   ? TaskMoves::up(count, chosen)
+                                              : move == 1 ? TaskMoves::down(count, chosen)
+                                              : move == 2 ? TaskMoves::before(count, chosen, 0)
+                                              : move == 3 ? TaskMoves::before(count, chosen, count)
+                                                          : TaskMoves::before(count, chosen, count / 2);
+                if (filtered)
+                    arrangement.mapPlaces([&](qint32 index) { return everyThird[std::size_t(index)]; });
+                if (arrangement.isEmpty())
+                    continue;
+                const Ids before = idsOf(document);
+                document.ArrangeTasks(arrangement);
+                QCOMPARE(document.TaskIndexProblem(), QString());
+                Ids expected = before;
+                for (std::size_t i = 0; i < arrangement.places.size(); ++i)
+                    expected[arrangement.places[i]] = before[arrangement.from[i]];
+                QCOMPARE(idsOf(document), expected);
+                document.ArrangeTasks(arrangement.inverse());
+                QCOMPARE(document.TaskIndexProblem(), QString());
+                QCOMPARE(document.ToBytes(), original);
+            }
+        }
+    }
+}
 
 void TestTaskOrder::pastedLinesBecomeTasks_data()
 {

@@ -3,12 +3,16 @@
 
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "document/ProjectFormat.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/project/frmProject.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QDir>
 #include <QLabel>
@@ -82,6 +86,7 @@ private slots:
     void undoWhileFiltering();
     void addWhileFilteringShowsTheNewTask();
     void findWorksInEachProjectWindow();
+    void findFollowsChangesWhileOpen();
     void moveRows_data();
     void moveRows();
     void moveAmongShownRowsOnly();
@@ -93,6 +98,8 @@ private slots:
     void pasteText();
     void pasteTenThousandLinesIsOneStep();
     void dropMovesTheChosenRows();
+    void mouseDragMovesRowsSavedAndUndone();
+    void pastePastTheSizeLimitChangesNothing();
     void findBarScreenshot();
 
 private:
@@ -360,6 +367,50 @@ void TestListCommands::findWorksInEachProjectWindow()
     QCOMPARE(countText(garden), QStringLiteral("1 of 2 tasks"));
 }
 
+// The find box folds the texts when it opens; every change made while it
+// is open is searched as it stands, typed before or after the change.
+void TestListCommands::findFollowsChangesWhileOpen()
+{
+    frmProject *window = open(QStringLiteral("Küche.tlx"), Kitchen);
+    QVERIFY(window);
+    // As the task dialog edits: the task of the current row.
+    const auto edit = [window](qint32 taskId, const TaskContent &content) {
+        window->lstProjects->SetCurrentRow(int(window->XMLProject->ChildCount() - 1));
+        for (int row = 0; row < window->lstProjects->RowCount(); ++row) {
+            if (window->lstProjects->RowData(row) == taskId)
+                window->lstProjects->SetCurrentRow(row);
+        }
+        return bool(window->saveEditedTask(taskId, content));
+    };
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_F));
+    qint32 taskId = 0;
+    QVERIFY(window->saveNewTask({QStringLiteral("Zaunlatte holen"), QString(), 0}, taskId));
+    QVERIFY(edit(15, {QStringLiteral("Öl für den ZAUN"), QString(), 0}));
+    find(window, QStringLiteral("zaun"));
+    QCOMPARE(shownIds(window), (Ids{9, 15, taskId}));
+    // Edited and moved while the text stands.
+    QVERIFY(edit(9, {QStringLiteral("Tor streichen"), QStringLiteral("Farbe: grün"), 0}));
+    QCOMPARE(shownIds(window), (Ids{15, taskId}));
+    choose(window, {taskId});
+    press(window, QKeySequence(Qt::ALT | Qt::Key_Home));
+    QCOMPARE(shownIds(window), (Ids{taskId, 15}));
+    QCOMPARE(countText(window), QStringLiteral("2 of 7 tasks"));
+    // Each undo is searched anew, down to the task as it was loaded; from
+    // the list, as in the find box Ctrl+Z takes back typing.
+    window->lstProjects->setFocus();
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(shownIds(window), (Ids{15, taskId}));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(shownIds(window), (Ids{9, 15, taskId}));
+    // Typed again after a change: what was found before the change is not reused.
+    find(window, QString());
+    QVERIFY(edit(12, {QStringLiteral("種とZaun"), QString(), 1}));
+    find(window, QStringLiteral("za"));
+    find(window, QStringLiteral("zaun"));
+    QCOMPARE(shownIds(window), (Ids{12, 9, 15, taskId}));
+    QCOMPARE(window->XMLProject->TaskIndexProblem(), QString());
+}
+
 void TestListCommands::moveRows_data()
 {
     QTest::addColumn<Ids>("chosen");
@@ -600,6 +651,145 @@ void TestListCommands::dropMovesTheChosenRows()
     QCOMPARE(allIds(window), (Ids{7, 12, 3, 1, 9, 15}));
     press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(allIds(window), (Ids{3, 1, 7, 12, 9, 15}));
+}
+
+namespace {
+
+// The task ids in the order a project file holds them.
+Ids idsOnDisk(const QString &path)
+{
+    Ids ids;
+    static const QRegularExpression taskId(QStringLiteral(" TaskID=\"(\\d+)\""));
+    const QString text = QString::fromUtf8(TestSupport::readFile(path));
+    for (const QRegularExpressionMatch &match : taskId.globalMatch(text))
+        ids.append(match.captured(1).toInt());
+    return ids;
+}
+
+// The middle of a row's description cell, or a point in its upper quarter.
+QPoint rowPoint(QTableView *view, int row, bool upperQuarter = false)
+{
+    const QRect cell = view->visualRect(view->model()->index(row, 1));
+    return upperQuarter ? QPoint(cell.center().x(), cell.top() + cell.height() / 4) : cell.center();
+}
+
+// The view's drop handler. Qt hands a drop only to the target its own drag
+// loop entered, and the offscreen platform's drag loop ends at once, so
+// the test gives the view the drop as that loop would; the handler is
+// reached through a member pointer, which keeps its virtual call.
+struct DropHandler : QTableView
+{
+    using QTableView::dropEvent;
+};
+
+void dropHandler(QTableView *view, QDropEvent *drop)
+{
+    const auto handler = &DropHandler::dropEvent;
+    (view->*handler)(drop);
+}
+
+} // namespace
+
+// Rows chosen and dragged with the mouse, up to the drop (see dropHandler).
+void TestListCommands::mouseDragMovesRowsSavedAndUndone()
+{
+    frmProject *window = open(QStringLiteral("Küche.tlx"), Kitchen);
+    QVERIFY(window);
+    auto *view = window->lstProjects->findChild<QTableView *>();
+    QWidget *viewport = view->viewport();
+    // "Семена купить", "種をまく" and "Ölwechsel", chosen by Ctrl+clicks.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(view, 2));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(view, 3));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(view, 5));
+    QCOMPARE(window->lstProjects->SelectedRows(), (std::vector<int>{2, 3, 5}));
+    // Pressed on a chosen row and moved past the drag distance, the drag
+    // starts with every chosen row and leaves the choice as it was.
+    const QPoint start = rowPoint(view, 5);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(viewport, start - QPoint(0, QApplication::startDragDistance() + 10));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, QApplication::startDragDistance() + 10));
+    QCOMPARE(window->lstProjects->SelectedRows(), (std::vector<int>{2, 3, 5}));
+    QCOMPARE(allIds(window), (Ids{3, 1, 7, 12, 9, 15}));
+    // Let go over the upper part of "Straße kehren": the chosen rows go before it.
+    std::unique_ptr<QMimeData> dragged(view->model()->mimeData(view->selectionModel()->selectedIndexes()));
+    QVERIFY(dragged);
+    QDropEvent drop(rowPoint(view, 1, true), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    dropHandler(view, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(allIds(window), (Ids{3, 7, 12, 15, 1, 9}));
+    QCOMPARE(window->lstProjects->SelectedRows(), (std::vector<int>{1, 2, 3}));
+    QCOMPARE(undoCaption(window), QStringLiteral("Undo Move Tasks"));
+    QVERIFY(window->IsProjectDirty());
+
+    const QString path = window->ProjectFileName;
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QVERIFY(!window->IsProjectDirty());
+    QCOMPARE(idsOnDisk(path), (Ids{3, 7, 12, 15, 1, 9}));
+    QVERIFY(TestSupport::readFile(path).contains("Description=\"Семена купить\" Details=\"в магазине\""));
+    window->lstProjects->setFocus();
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(allIds(window), (Ids{3, 1, 7, 12, 9, 15}));
+    QCOMPARE(window->lstProjects->SelectedRows(), (std::vector<int>{2, 3, 5}));
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(TestSupport::readFile(path), Kitchen);
+}
+
+// A project a little below the size Taskmere opens, and a paste that
+// would take it past: refused with a message, nothing changed anywhere.
+void TestListCommands::pastePastTheSizeLimitChangesNothing()
+{
+    // Tasks as the task dialog makes them, the longest notes it allows; the
+    // last task's notes bring the tasks to 150 bytes below the limit.
+    const QByteArray description = "Beet Nr. ü";
+    const qint64 perTask = 64 + description.size() + 30000;
+    const qint64 target = ProjectFormat::MaxFileBytes - 150;
+    const qint64 fullTasks = (target - 64 - description.size()) / perTask;
+    const qint64 lastNotes = target - fullTasks * perTask - 64 - description.size();
+    QVERIFY(lastNotes >= 0 && lastNotes <= 30000);
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<TaskmereProject ProjectName=\"Groß\" NextTaskID=\""
+                     + QByteArray::number(fullTasks + 2) + "\">\n";
+    for (qint64 id = 1; id <= fullTasks + 1; ++id)
+        xml += "\t<Task Description=\"" + description + "\" Details=\"" + QByteArray(id > fullTasks ? lastNotes : 30000, 'x')
+               + "\" Done=\"0\" TaskID=\"" + QByteArray::number(id) + "\" />\n";
+    xml += "</TaskmereProject>\n";
+    QVERIFY(xml.size() <= ProjectFormat::MaxFileBytes);
+    frmProject *window = open(QStringLiteral("Groß.tlx"), xml);
+    QVERIFY(window);
+    QCOMPARE(window->XMLProject->TaskBytes(), target);
+    const QString path = window->ProjectFileName;
+    const QDateTime written = QFileInfo(path).lastModified();
+
+    // Two tasks: 2 * 64 bytes and their texts, 167 in all, 17 too many.
+    QApplication::clipboard()->setText(QStringLiteral("- [ ] Zaun streichen\n- [x] Семена купить\n"));
+    window->lstProjects->SetCurrentRow(0);
+    window->lstProjects->setFocus();
+    {
+        MessageBoxAnswerer answerer;
+        press(window, QKeySequence::Paste);
+        QCOMPARE(answerer.titles(), QStringList{"Tasks Not Pasted"});
+        QCOMPARE(answerer.shown().constFirst().icon, QMessageBox::Warning);
+        QCOMPARE(answerer.shown().constFirst().text,
+                 QStringLiteral("The 2 tasks on the clipboard would make this project larger than the 64 MB a project "
+                                "may have, so nothing was pasted."));
+    }
+    QCOMPARE(window->lstProjects->RowCount(), int(fullTasks + 1));
+    QCOMPARE(window->XMLProject->ChildCount(), int(fullTasks + 1));
+    QCOMPARE(window->XMLProject->NextTaskID(), qint32(fullTasks + 2));
+    QCOMPARE(window->XMLProject->TaskBytes(), target);
+    QCOMPARE(undoCaption(window), QStringLiteral("Undo"));
+    QVERIFY(!actionNamed(window, QStringLiteral("Undo"))->isEnabled());
+    QVERIFY(!window->IsProjectDirty());
+    QVERIFY(!window->windowTitle().endsWith(QLatin1Char('*')));
+    QCOMPARE(QFileInfo(path).lastModified(), written);
+    QCOMPARE(TestSupport::readFile(path), xml);
+
+    // One short task still fits: the limit is where the file would pass it.
+    QApplication::clipboard()->setText(QStringLiteral("Öl"));
+    MessageBoxAnswerer none;
+    press(window, QKeySequence::Paste);
+    QCOMPARE(none.titles(), QStringList());
+    QCOMPARE(window->lstProjects->CellText(1, 2), QStringLiteral("Öl"));
+    QCOMPARE(window->XMLProject->TaskBytes(), target + 64 + 3);
 }
 
 void TestListCommands::findBarScreenshot()

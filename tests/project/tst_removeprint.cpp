@@ -8,6 +8,7 @@
 #include "ui/project/frmProject.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +33,7 @@ private slots:
     void removeSelectedRows();
     void removedHighestIdIsNotGivenAgain();
     void printHoldsTitlesAndEveryRow();
+    void printWhileFilteredHoldsTheShownTasksAndSaysSo();
     void printCancelledChangesNothing();
     void printThatFailsSaysWhereAndChangesNothing();
     void pdfStartsInDocumentsAndSaysWhereItWent_data();
@@ -70,6 +72,17 @@ std::shared_ptr<int> cancelFileDialogs()
         return QString();
     });
     return asked;
+}
+
+// The text of a PDF as poppler reads it back, pages ended by form feeds;
+// ligatures the font set ("ﬀ" in "Kaffee") read back as their letters.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 } // namespace
@@ -247,10 +260,7 @@ void TestRemovePrint::printHoldsTitlesAndEveryRow()
     QCOMPARE(requests.constFirst().title, QStringLiteral("Print Task List to PDF"));
     QVERIFY(answerer.shown().isEmpty());
 
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = pdfText(pdf);
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QVERIFY2(pages.size() > 1, "200 tasks fill more than one page");
     // pdftotext may set a blank inside a long title where its letters stand
@@ -265,6 +275,65 @@ void TestRemovePrint::printHoldsTitlesAndEveryRow()
     }
     // Printing changes neither the document nor its state.
     QCOMPARE(window->XMLProject->ToBytes(), document);
+    QVERIFY(!window->IsProjectDirty());
+}
+
+void TestRemovePrint::printWhileFilteredHoldsTheShownTasksAndSaysSo()
+{
+    const QString path = ProjectFilePath(QStringLiteral("Küchenplan"));
+    QVERIFY(TestSupport::writeFile(path, R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Küchenplan" NextTaskID="7">
+	<Task Description="Kaffee kaufen" Details="" Done="0" TaskID="1" />
+	<Task Description="Café putzen" Details="" Done="1" TaskID="2" />
+	<Task Description="Семена купить" Details="für den KAFFEE-Garten" Done="0" TaskID="3" />
+	<Task Description="Zaun streichen" Details="" Done="0" TaskID="4" />
+	<Task Description="Kaffeemaschine entkalken" Details="" Done="1" TaskID="5" />
+	<Task Description="Öl wechseln" Details="" Done="0" TaskID="6" />
+</TaskmereProject>
+)"));
+    frmProject *window = WindowSupport::openProjectWindow(path);
+    QVERIFY(window);
+    QTemporaryDir output;
+    QString pdf;
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return pdf; });
+    WindowSupport::MessageBoxAnswerer answerer;
+    pdf = output.filePath(QStringLiteral("alle.pdf"));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    const QString unfiltered = pdfText(pdf);
+
+    // Done tasks hidden, then "kaffee" typed into the find box.
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_H));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_F));
+    auto *box = window->findChild<QLineEdit *>();
+    QVERIFY(box && box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("kaffee"));
+    QCOMPARE(window->lstProjects->ShownRowCount(), 2);
+    pdf = output.filePath(QStringLiteral("gefiltert.pdf"));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    const QString filtered = pdfText(pdf);
+    QVERIFY(answerer.shown().isEmpty());
+
+    // The titles are those of the whole list: the file and every task's progress.
+    const auto withoutBlanks = [](QString line) { return line.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString progress = QStringLiteral("Küchenplan Progress (2/6 - 33%)");
+    for (const QString &text : {unfiltered, filtered}) {
+        QVERIFY2(withoutBlanks(text).contains(withoutBlanks(path)), qPrintable(text));
+        QVERIFY2(text.contains(progress), qPrintable(text));
+    }
+    QVERIFY(!unfiltered.contains(QStringLiteral("Filtered")));
+    QVERIFY2(filtered.contains(QStringLiteral("Filtered: 2 of 6 tasks shown, containing \"kaffee\", done tasks hidden")),
+             qPrintable(filtered));
+    for (const QString &shown : {QStringLiteral("Kaffee kaufen"), QStringLiteral("Семена купить")}) {
+        QVERIFY2(unfiltered.contains(shown), qPrintable(shown));
+        QVERIFY2(filtered.contains(shown), qPrintable(shown));
+    }
+    for (const QString &hidden : {QStringLiteral("Café putzen"), QStringLiteral("Zaun streichen"),
+                                  QStringLiteral("Kaffeemaschine entkalken"), QStringLiteral("Öl wechseln")}) {
+        QVERIFY2(unfiltered.contains(hidden), qPrintable(hidden));
+        QVERIFY2(!filtered.contains(hidden), qPrintable(hidden));
+    }
+    // Printing leaves the filter as it was.
+    QCOMPARE(window->lstProjects->ShownRowCount(), 2);
     QVERIFY(!window->IsProjectDirty());
 }
 

@@ -133,18 +133,16 @@ bool ListControl::RowSelected(int row) const
 
 std::vector<int> ListControl::SelectedRows() const
 {
-    // Marks first, then one sweep: ranges may overlap or come in any order.
-    std::vector<bool> selected(size_t(RowCount()), false);
+    // Gathered range by range, then sorted: ranges may overlap or come in
+    // any order, and a few chosen rows among 100,000 cost only themselves.
+    std::vector<int> rows;
     const int shownCount = m_shown->rowCount();
     for (const QItemSelectionRange &range : m_view->selectionModel()->selection()) {
         for (int row = std::max(range.top(), 0); row <= range.bottom() && row < shownCount; ++row)
-            selected[size_t(m_shown->sourceRow(row))] = true;
+            rows.push_back(m_shown->sourceRow(row));
     }
-    std::vector<int> rows;
-    for (size_t row = 0; row < selected.size(); ++row) {
-        if (selected[row])
-            rows.push_back(int(row));
-    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -319,6 +317,16 @@ bool ListControl::RowShown(int row) const
 int ListControl::FirstShownRow() const
 {
     return m_shown->sourceRow(0);
+}
+
+int ListControl::ShownIndexOf(int row) const
+{
+    return m_shown->shownRow(row);
+}
+
+int ListControl::RowAtShownIndex(int index) const
+{
+    return m_shown->sourceRow(index);
 }
 
 std::vector<int> ListControl::ShownRows() const

@@ -96,6 +96,10 @@ public:
     int FirstShownRow() const;
     // Every shown row, ascending.
     std::vector<int> ShownRows() const;
+    // A shown row's index among the shown rows (-1 when hidden), and the
+    // row at such an index (-1 beyond them).
+    int ShownIndexOf(int row) const;
+    int RowAtShownIndex(int index) const;
 
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int pixels);

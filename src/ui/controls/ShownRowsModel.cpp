@@ -90,6 +90,9 @@ void ShownRowsModel::collectShownRows()
         return;
     }
     const int count = sourceModel() ? sourceModel()->rowCount() : 0;
+    // Room for every row at once, so a filter over 100,000 rows does not
+    // grow the list step by step.
+    m_shown.reserve(std::size_t(count));
     for (int row = 0; row < count; ++row) {
         if (m_filter(row))
             m_shown.push_back(row);

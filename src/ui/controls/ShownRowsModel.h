@@ -6,8 +6,8 @@
 
 // The rows of a flat list that a filter lets through, in their order. With
 // no filter it passes every change on as it comes; with one it keeps only
-// the ascending list of shown rows (4 bytes a shown row), so a new filter
-// over 100,000 rows is one pass and one reset.
+// the ascending list of shown rows (at most 4 bytes a row), so a new
+// filter over 100,000 rows is one pass and one reset.
 class ShownRowsModel final : public QAbstractProxyModel
 {
     Q_OBJECT

@@ -164,6 +164,23 @@ void TaskListModel::eraseRows(std::span<const int> ascendingRows)
                      [this](int row) { return validRow(row); }))
         return;
 
+    // One block of rows (a paste taken back) is one removal to the view.
+    const int first = ascendingRows.front();
+    const int last = ascendingRows.back();
+    if (validRow(first) && validRow(last) && size_t(last - first) + 1 == ascendingRows.size()) {
+        if (notifyingEachChange())
+            beginRemoveRows(QModelIndex(), first, last);
+        for (auto row = m_rows.begin() + first; row != m_rows.begin() + last + 1; ++row) {
+            forgetText(*row);
+            m_checkedCount -= row->checked;
+        }
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        compactTextIfMostlyDead();
+        if (notifyingEachChange())
+            endRemoveRows();
+        return;
+    }
+
     if (notifyingEachChange())
         beginResetModel();
     size_t next = 0;
@@ -189,6 +206,21 @@ void TaskListModel::insertRows(std::span<const PlacedRow> rows)
 {
     if (rows.empty())
         return;
+    // Rows that come in as one block (a paste) are one insertion to the
+    // view, which keeps the other rows, their selection and the scroll.
+    const int first = rows.front().row;
+    if (first >= 0 && size_t(first) <= m_rows.size() && size_t(rows.back().row - first) + 1 == rows.size()) {
+        if (notifyingEachChange())
+            beginInsertRows(QModelIndex(), first, rows.back().row);
+        std::vector<Row> block;
+        block.reserve(rows.size());
+        for (const PlacedRow &placed : rows)
+            block.push_back(newRow(placed));
+        m_rows.insert(m_rows.begin() + first, block.begin(), block.end());
+        if (notifyingEachChange())
+            endInsertRows();
+        return;
+    }
     if (notifyingEachChange())
         beginResetModel();
     std::vector<Row> merged;
@@ -197,17 +229,22 @@ void TaskListModel::insertRows(std::span<const PlacedRow> rows)
     for (const PlacedRow &placed : rows) {
         while (merged.size() < size_t(placed.row) && kept < m_rows.size())
             merged.push_back(m_rows[kept++]);
-        Row added;
-        storeText(added, placed.text);
-        added.data = placed.data;
-        added.checked = hasCheckColumn() && placed.check == 1 ? 1 : 0;
-        m_checkedCount += added.checked;
-        merged.push_back(added);
+        merged.push_back(newRow(placed));
     }
     merged.insert(merged.end(), m_rows.begin() + std::ptrdiff_t(kept), m_rows.end());
     m_rows.swap(merged);
     if (notifyingEachChange())
         endResetModel();
+}
+
+TaskListModel::Row TaskListModel::newRow(const PlacedRow &placed)
+{
+    Row added;
+    storeText(added, placed.text);
+    added.data = placed.data;
+    added.checked = hasCheckColumn() && placed.check == 1 ? 1 : 0;
+    m_checkedCount += added.checked;
+    return added;
 }
 
 void TaskListModel::arrangeRows(std::span<const qint32> places, std::span<const qint32> from)

@@ -46,11 +46,13 @@ public:
     void reserveRows(std::size_t count);
     void clear();
     void eraseRow(int row);
-    // One pass over the rows and a single reset, however many rows go.
+    // One pass over the rows and a single reset, however many rows go;
+    // one block of rows is one removal instead.
     void eraseRows(std::span<const int> ascendingRows);
 
     // One pass over the rows and a single reset, however many rows come;
-    // rows in ascending order of place.
+    // one block of rows is one insertion instead. Rows in ascending order
+    // of place, no place twice.
     void insertRows(std::span<const PlacedRow> rows);
 
     // The row at from[i] goes to places[i] (places ascending, `from` the
@@ -87,6 +89,8 @@ private:
     bool validRow(int row) const { return row >= 0 && size_t(row) < m_rows.size(); }
     bool notifyingEachChange() const { return m_bulkLoadDepth == 0; }
     QUtf8StringView rowText(const Row &row) const;
+    // A row made from its parts, its text stored and its tick counted.
+    Row newRow(const PlacedRow &placed);
     void storeText(Row &row, QUtf8StringView text);
     void forgetText(const Row &row);
     void compactTextIfMostlyDead();

@@ -81,18 +81,26 @@ void AddTaskChange::makeAgain()
 
 ArrangeTasksChange::ArrangeTasksChange(frmProject &project, const QString &text, TaskArrangement arrangement,
                                        std::vector<int> chosenBefore, int currentBefore)
-    : TaskChange(project, text), m_arrangement(std::move(arrangement)), m_inverse(m_arrangement.inverse()),
-      m_chosenBefore(std::move(chosenBefore)), m_chosenAfter(m_arrangement.placesAfter(m_chosenBefore)),
-      m_currentBefore(currentBefore)
+    : TaskChange(project, text), m_arrangement(std::move(arrangement)), m_chosenBefore(std::move(chosenBefore)),
+      m_chosenAfter(m_arrangement.placesAfter(m_chosenBefore)), m_currentBefore(currentBefore)
 {
     const int current[] = {currentBefore};
     m_currentAfter = currentBefore < 0 ? -1 : m_arrangement.placesAfter(current).front();
 }
 
+const TaskArrangement &ArrangeTasksChange::inverse() const
+{
+    // Made at the first undo: most moves are never taken back.
+    if (!m_inverse)
+        m_inverse = m_arrangement.inverse();
+    return *m_inverse;
+}
+
 void ArrangeTasksChange::takeBack()
 {
-    m_project.XMLProject->ArrangeTasks(m_inverse);
-    m_project.lstProjects->ArrangeRows(m_inverse.places, m_inverse.from, m_chosenBefore, m_currentBefore);
+    const TaskArrangement &back = inverse();
+    m_project.XMLProject->ArrangeTasks(back);
+    m_project.lstProjects->ArrangeRows(back.places, back.from, m_chosenBefore, m_currentBefore);
 }
 
 void ArrangeTasksChange::makeAgain()

@@ -90,9 +90,10 @@ public:
 private:
     void takeBack() override;
     void makeAgain() override;
+    const TaskArrangement &inverse() const;
 
     TaskArrangement m_arrangement;
-    TaskArrangement m_inverse;
+    mutable std::optional<TaskArrangement> m_inverse;
     std::vector<int> m_chosenBefore;
     std::vector<int> m_chosenAfter;
     int m_currentBefore;

@@ -24,7 +24,7 @@ std::optional<RecordedChange> AddTaskChange::recorded(bool forward) const
 std::optional<RecordedChange> ArrangeTasksChange::recorded(bool forward) const
 {
     RecordedChange change;
-    change.arrangeTasks(forward ? m_arrangement : m_inverse);
+    change.arrangeTasks(forward ? m_arrangement : inverse());
     return change;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class FindBar;
 class ListControl;
@@ -88,10 +89,10 @@ private:
     void showFindCount();
     void placeFindBar();
     QString findText() const;
-    // The folded find text matched against a row's task; folds the tasks'
-    // texts first when a change dropped them.
-    bool matchesFind(int row);
-    using TaskMove = std::function<TaskArrangement(std::span<const int> shown, std::span<const int> chosen)>;
+    // Whether the row's task holds the find text, as the last search found.
+    bool matchesFind(int row) const;
+    void foldTaskTexts();
+    using TaskMove = std::function<TaskArrangement(int shownCount, std::span<const int> chosenShown)>;
     void moveChosenTasks(const QString &text, const TaskMove &move);
     void moveChosenTasksBefore(int shownIndex);
     void tickChosenTasks();
@@ -130,10 +131,12 @@ private:
     QPushButton *m_cmdRemoveTasks;
     FindBar *m_findBar = nullptr;
     QAction *m_hideDone = nullptr;
-    // The tasks' folded texts while a find text needs them; dropped at
+    // The tasks' folded texts while the find box is open, made anew at
     // every change to the tasks.
     std::optional<FoldedTasks> m_folded;
     std::string m_foldedNeedle;
+    // By place, whether the task holds the find text.
+    std::vector<char> m_found;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
     // The file as last loaded or saved, to notice another program's changes.

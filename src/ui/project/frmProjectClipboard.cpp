@@ -3,7 +3,6 @@
 #include "ui/project/frmProject.h"
 
 #include "document/ProjectFormat.h"
-#include "document/TaskArrangement.h"
 #include "document/TaskTransfer.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
@@ -53,11 +52,12 @@ void frmProject::pasteTasks()
     if (!tasks || tasks->empty())
         return;
     // A project that grew past the size Taskmere opens could not be opened again.
-    if (TaskTransfer::savedBytes(*XMLProject) + TaskTransfer::savedBytes(*tasks) > ProjectFormat::MaxFileBytes) {
+    if (XMLProject->TaskBytes() + TaskTransfer::savedBytes(*tasks) > ProjectFormat::MaxFileBytes) {
+        const QString what = tasks->size() == 1 ? tr("The task on the clipboard")
+                                                : tr("The %1 tasks on the clipboard").arg(tasks->size());
         Prompts::tell(this, tr("Tasks Not Pasted"),
-                      tr("The %1 tasks on the clipboard would make this project larger than the %2 MB a project may have, "
-                         "so nothing was pasted.")
-                          .arg(tasks->size())
+                      tr("%1 would make this project larger than the %2 MB a project may have, so nothing was pasted.")
+                          .arg(what)
                           .arg(ProjectFormat::MaxFileBytes / (1024 * 1024)),
                       QMessageBox::Warning);
         return;
@@ -67,29 +67,13 @@ void frmProject::pasteTasks()
 
 void frmProject::insertTasks(const std::vector<TaskContent> &tasks)
 {
+    // Just after the current row, in one go.
     const int place = lstProjects->CurrentRow() < 0 ? lstProjects->RowCount() : lstProjects->CurrentRow() + 1;
-    const int countBefore = XMLProject->ChildCount();
     SavedRoot rootBefore = XMLProject->CopyRoot();
-    std::vector<qint32> taskIds;
-    taskIds.reserve(tasks.size());
-    for (const TaskContent &task : tasks) {
-        const ProjectDocument::TaskAdded added = XMLProject->AppendTask(task);
-        if (!added.result) {
-            // All or nothing: the tasks added so far go again.
-            XMLProject->RemoveTasks(taskIds);
-            XMLProject->PutBackRoot(rootBefore);
-            Prompts::tell(this, tr("Tasks Not Pasted"), added.result.message(), QMessageBox::Warning);
-            return;
-        }
-        taskIds.push_back(added.taskId);
-    }
-    // Appended at the end, they move up to just after the current row.
-    if (place < countBefore) {
-        std::vector<int> everyRow(std::size_t(XMLProject->ChildCount()));
-        for (std::size_t row = 0; row < everyRow.size(); ++row)
-            everyRow[row] = int(row);
-        const std::span<const int> pasted(everyRow.begin() + countBefore, everyRow.end());
-        XMLProject->ArrangeTasks(TaskMoves::before(everyRow, pasted, place));
+    const ProjectDocument::TasksInserted inserted = XMLProject->InsertTasks(place, tasks);
+    if (!inserted.result) {
+        Prompts::tell(this, tr("Tasks Not Pasted"), inserted.result.message(), QMessageBox::Warning);
+        return;
     }
     std::vector<qint32> pastedPlaces(tasks.size());
     for (std::size_t i = 0; i < pastedPlaces.size(); ++i)

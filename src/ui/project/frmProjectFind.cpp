@@ -31,6 +31,8 @@ void frmProject::buildFindBar()
 void frmProject::openFind()
 {
     if (!m_findBar->isVisible()) {
+        // Folded now, so that each key typed only searches.
+        foldTaskTexts();
         m_findBar->show();
         applyLayout();
     }
@@ -41,6 +43,7 @@ void frmProject::closeFind()
 {
     m_findBar->hide();
     m_findBar->clear();
+    m_folded.reset();
     applyLayout();
     lstProjects->setFocus(Qt::OtherFocusReason);
     lstProjects->ShowCurrentAndSelectedRows();
@@ -57,9 +60,21 @@ void frmProject::goToFirstMatch()
 
 void frmProject::tasksChanged()
 {
-    m_folded.reset();
+    // The texts follow every change while the find box is open.
+    if (m_findBar->isVisible())
+        foldTaskTexts();
+    else
+        m_folded.reset();
     if (lstProjects->IsFiltering())
         applyTaskFilter();
+}
+
+void frmProject::foldTaskTexts()
+{
+    if (XMLProject)
+        m_folded.emplace(*XMLProject);
+    else
+        m_folded.reset();
 }
 
 QString frmProject::findText() const
@@ -67,23 +82,24 @@ QString frmProject::findText() const
     return m_findBar->isVisible() ? m_findBar->text() : QString();
 }
 
-bool frmProject::matchesFind(int row)
+bool frmProject::matchesFind(int row) const
 {
-    if (m_foldedNeedle.empty())
+    if (m_foldedNeedle.empty() || !m_folded)
         return true;
-    // The texts are folded once, at the first look after a change.
-    if (!m_folded && XMLProject)
-        m_folded.emplace(*XMLProject);
-    // The list mirrors the document, so a row's number is its task's place.
-    return !m_folded || m_folded->Contains(std::size_t(row), lstProjects->RowData(row), m_foldedNeedle);
+    // The list mirrors the document, so a row's number is its task's place;
+    // a found row is shown either way, so only the others ask for the task.
+    const std::size_t place = std::size_t(row);
+    return (place < m_found.size() && m_found[place]) || !m_folded->Folded(place, lstProjects->RowData(row));
 }
 
 void frmProject::applyTaskFilter()
 {
     const QString needle = findText();
     m_foldedNeedle = FindFolding::fold(needle).toStdString();
-    if (needle.isEmpty())
-        m_folded.reset();
+    if (!m_folded && !m_foldedNeedle.empty())
+        foldTaskTexts();
+    // One search through the folded texts; the filter then only looks up each row.
+    m_found = m_folded && !m_foldedNeedle.empty() ? m_folded->Find(m_foldedNeedle) : std::vector<char>();
     const bool hideDone = m_hideDone->isChecked();
     if (needle.isEmpty() && !hideDone)
         lstProjects->SetRowFilter({});

@@ -15,14 +15,14 @@
 
 namespace {
 
-TaskArrangement toTop(std::span<const int> shown, std::span<const int> chosen)
+TaskArrangement toTop(int count, std::span<const int> chosen)
 {
-    return TaskMoves::before(shown, chosen, 0);
+    return TaskMoves::before(count, chosen, 0);
 }
 
-TaskArrangement toBottom(std::span<const int> shown, std::span<const int> chosen)
+TaskArrangement toBottom(int count, std::span<const int> chosen)
 {
-    return TaskMoves::before(shown, chosen, int(shown.size()));
+    return TaskMoves::before(count, chosen, count);
 }
 
 } // namespace
@@ -74,10 +74,16 @@ void frmProject::moveChosenTasks(const QString &text, const TaskMove &move)
     const std::vector<int> chosen = lstProjects->SelectedRows();
     if (chosen.empty())
         return;
-    const std::vector<int> shown = lstProjects->ShownRows();
-    TaskArrangement arrangement = move(shown, chosen);
+    // The move counts shown rows; only the rows it moves are mapped back.
+    std::vector<int> chosenShown;
+    chosenShown.reserve(chosen.size());
+    for (const int row : chosen)
+        chosenShown.push_back(lstProjects->ShownIndexOf(row));
+    TaskArrangement arrangement = move(lstProjects->ShownRowCount(), chosenShown);
     if (arrangement.isEmpty())
         return;
+    if (lstProjects->IsFiltering())
+        arrangement.mapPlaces([this](qint32 index) { return lstProjects->RowAtShownIndex(index); });
     auto *change = new ArrangeTasksChange(*this, text, std::move(arrangement), chosen, lstProjects->CurrentRow());
     change->apply();
     m_history->push(change);
@@ -86,8 +92,8 @@ void frmProject::moveChosenTasks(const QString &text, const TaskMove &move)
 
 void frmProject::moveChosenTasksBefore(int shownIndex)
 {
-    moveChosenTasks(tr("Move Tasks"), [shownIndex](std::span<const int> shown, std::span<const int> chosen) {
-        return TaskMoves::before(shown, chosen, shownIndex);
+    moveChosenTasks(tr("Move Tasks"), [shownIndex](int count, std::span<const int> chosen) {
+        return TaskMoves::before(count, chosen, shownIndex);
     });
 }
 
