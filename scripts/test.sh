@@ -3,12 +3,14 @@
 # program once, and every test runs in one of them:
 # - build-asan/: the program and every test with AddressSanitizer and
 #   UndefinedBehaviorSanitizer; CTest runs the unit and window tests there.
-# - build-tsan/: ThreadSanitizer, the suites that work on two threads.
 # - build-deb/: the program as the Debian package holds it (hardened,
 #   optimised); the end-to-end tests drive it on a real X server, then the
 #   package is installed and used (as root).
+# - build-tsan/: ThreadSanitizer, the suites that work on two threads.
 # - build-fuzz/: clang's fuzzer on the project loader.
-# Each step says how long it took.
+# The crash loops spend most of their time waiting on the processes they
+# kill, and the end-to-end tests on a real X server, so the next kind of
+# build compiles meanwhile. Each step says how long it took.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -19,11 +21,36 @@ step() {
     echo "== $* took $(($(date +%s) - started)) s"
 }
 
+# A step beside the ones that follow, its output kept until it has ended.
+beside() {
+    log=$(mktemp)
+    (step "$@") >"$log" 2>&1 &
+    beside_pid=$!
+    beside_log=$log
+}
+
+# Waits for the step started beside, shows its output, fails when it failed.
+joined() {
+    status=0
+    wait "$beside_pid" || status=$?
+    beside_pid=""
+    cat "$beside_log"
+    rm -f "$beside_log"
+    return "$status"
+}
+
+# A step left running when the script stops is stopped with it.
+trap 'if [ -n "${beside_pid:-}" ]; then kill "$beside_pid" 2>/dev/null || true; fi' EXIT
+
 ./scripts/setup.sh test
-step ./scripts/test-sanitizers.sh address
-step ./scripts/package.sh
+step ./scripts/test-sanitizers.sh address build
+beside ./scripts/package.sh
+step ./scripts/test-sanitizers.sh address run
+joined
+beside ./scripts/test-sanitizers.sh thread build
 step ./scripts/test-e2e.sh build-deb
 step ./scripts/test-package.sh
-step ./scripts/test-sanitizers.sh thread
+joined
+step ./scripts/test-sanitizers.sh thread run
 step ./scripts/test-fuzz.sh
 echo "All tests passed."
