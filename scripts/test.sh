@@ -8,9 +8,8 @@
 #   package is installed and used (as root).
 # - build-tsan/: ThreadSanitizer, the suites that work on two threads.
 # - build-fuzz/: clang's fuzzer on the project loader.
-# The crash loops spend most of their time waiting on the processes they
-# kill, and the end-to-end tests on a real X server, so the next kind of
-# build compiles meanwhile. Each step says how long it took.
+# The end-to-end tests spend most of their time waiting on a real X server,
+# so the last two builds compile meanwhile. Each step says how long it took.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -44,10 +43,9 @@ trap 'if [ -n "${beside_pid:-}" ]; then kill "$beside_pid" 2>/dev/null || true; 
 
 ./scripts/setup.sh test
 step ./scripts/test-sanitizers.sh address build
-beside ./scripts/package.sh
 step ./scripts/test-sanitizers.sh address run
-joined
-beside ./scripts/test-sanitizers.sh thread build
+step ./scripts/package.sh
+beside sh -c './scripts/test-sanitizers.sh thread build && ./scripts/test-fuzz.sh build'
 step ./scripts/test-e2e.sh build-deb
 step ./scripts/test-package.sh
 joined
