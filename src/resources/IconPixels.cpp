@@ -24,6 +24,7 @@ bool writeArrays(const QString &output, const QStringList &images)
            "#include \"ui/controls/ProgramIconPixels.h\"\n\n"
            "namespace {\n";
     QStringList entries;
+    QList<int> sides;
     for (const QString &path : images) {
         const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (image.isNull() || image.width() != image.height()) {
@@ -39,12 +40,13 @@ bool writeArrays(const QString &output, const QStringList &images)
         }
         out << "\n};\n";
         entries.append(QStringLiteral("{%1, %2}").arg(image.width()).arg(name));
+        sides.append(image.width());
     }
     out << "\n} // namespace\n\n"
            "const std::array<ProgramIconImage, ProgramIconSizes.size()> ProgramIconImages{{"
         << entries.join(QStringLiteral(", ")) << "}};\n";
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        out << "static_assert(ProgramIconSizes[" << i << "] == " << QImage(images.at(i)).width() << ");\n";
+    for (qsizetype i = 0; i < sides.size(); ++i)
+        out << "static_assert(ProgramIconSizes[" << i << "] == " << sides.at(i) << ");\n";
     out.flush();
     if (out.status() != QTextStream::Ok || !file.flush()) {
         std::fprintf(stderr, "taskmere-icon-pixels: %s: %s\n", qPrintable(output), qPrintable(file.errorString()));

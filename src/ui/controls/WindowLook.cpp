@@ -53,7 +53,9 @@ QFont designFont(const QString &family, double points, bool bold)
 
 void applyProgramLook(QWidget &window)
 {
-    window.setWindowIcon(programIcon());
+    // Every window shows the application's icon, made once for them all.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(programIcon());
     QPalette grey = window.palette();
     grey.setColor(QPalette::Window, QColor(238, 238, 238));
     grey.setColor(QPalette::Button, QColor(238, 238, 238));
