@@ -51,6 +51,8 @@ struct RecoveryWriter::Job
     bool hasChange = false;
     // How many changes had been handed over with this job.
     qint64 sequence = 0;
+    // An adopted record's lock, taken by the window's thread.
+    std::shared_ptr<QLockFile> claim;
 };
 
 // The record as the writing thread keeps it: its files, its lock and the
@@ -74,7 +76,7 @@ private:
     void fail(const QString &message);
 
     RecoveryWriter &m_writer;
-    std::unique_ptr<QLockFile> m_lock;
+    std::shared_ptr<QLockFile> m_lock;
     RecoveryRecord m_record;
     SnapshotHeader m_header;
     QFile m_journal;
@@ -109,9 +111,7 @@ void RecoveryWriter::Keeper::take(Job &job)
         break;
     case Job::Kind::Adopt:
         drop();
-        m_lock = std::make_unique<QLockFile>(job.record.lockPath);
-        m_lock->setStaleLockTime(0);
-        m_lock->tryLock(0);
+        m_lock = job.claim;
         m_record = job.record;
         m_header = {job.record.projectPath, job.record.canonicalPath, job.record.baseStamp, job.record.recordId};
         m_snapshotBytes = QFileInfo(m_record.snapshotPath).size();
@@ -287,27 +287,34 @@ void RecoveryWriter::hand(Job job)
 
 void RecoveryWriter::startFromFile(const QString &projectPath, const FileStamp &stamp, RecordedChange first)
 {
-    hand({Job::Kind::StartFromFile, projectPath, stamp, {}, {}, 0, std::move(first), true, 0});
+    hand({Job::Kind::StartFromFile, projectPath, stamp, {}, {}, 0, std::move(first), true, 0, {}});
 }
 
 void RecoveryWriter::startFromDocument(const QString &projectPath, const FileStamp &stamp, QByteArray document)
 {
-    hand({Job::Kind::StartFromDocument, projectPath, stamp, std::move(document), {}, 0, {}, false, 0});
+    hand({Job::Kind::StartFromDocument, projectPath, stamp, std::move(document), {}, 0, {}, false, 0, {}});
 }
 
 void RecoveryWriter::adopt(const RecoveryRecord &record, qint64 journalGoodBytes)
 {
-    hand({Job::Kind::Adopt, {}, {}, {}, record, journalGoodBytes, {}, false, 0});
+    Job job{Job::Kind::Adopt, {}, {}, {}, record, journalGoodBytes, {}, false, 0, {}};
+    // Claimed before the window goes on: until the writing thread came to
+    // it, another program, or this one's welcome window, saw the record as
+    // unclaimed and could offer it a second time.
+    job.claim = std::make_shared<QLockFile>(record.lockPath);
+    job.claim->setStaleLockTime(0);
+    job.claim->tryLock(0);
+    hand(std::move(job));
 }
 
 void RecoveryWriter::record(RecordedChange change)
 {
-    hand({Job::Kind::Change, {}, {}, {}, {}, 0, std::move(change), true, 0});
+    hand({Job::Kind::Change, {}, {}, {}, {}, 0, std::move(change), true, 0, {}});
 }
 
 void RecoveryWriter::discard()
 {
-    hand({Job::Kind::Discard, {}, {}, {}, {}, 0, {}, false, 0});
+    hand({Job::Kind::Discard, {}, {}, {}, {}, 0, {}, false, 0, {}});
 }
 
 void RecoveryWriter::waitUntilWritten()
