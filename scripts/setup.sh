@@ -14,7 +14,7 @@ libpugixml-dev zlib1g-dev qt6-qpa-plugins fonts-dejavu-core xdg-utils"
 # The print server and PDF tools, the private X server and its tools, the
 # screen reader's bus, clang for the fuzzer and sanitizers, the Debian
 # package's tools, and ccache to rebuild quickly.
-TEST_PACKAGES="ccache poppler-utils cups printer-driver-cups-pdf xvfb xauth xdotool openbox x11-utils x11-apps \
+TEST_PACKAGES="ccache poppler-utils cups printer-driver-cups-pdf xvfb xauth xdotool x11-xserver-utils openbox x11-utils x11-apps \
 desktop-file-utils clang libclang-rt-14-dev util-linux python3 dpkg-dev lintian appstream passwd \
 dbus-daemon at-spi2-core python3-pyatspi orca libfile-mimeinfo-perl shared-mime-info"
 

@@ -13,7 +13,7 @@ case "${1:-}" in
     -*|"") ;;
     *) build=$1; shift ;;
 esac
-for tool in Xvfb openbox xdotool xwd xwininfo xprop pdftotext desktop-file-validate dbus-run-session orca; do
+for tool in Xvfb openbox xdotool xmodmap xwd xwininfo xprop pdftotext desktop-file-validate dbus-run-session orca; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "test-e2e: $tool is missing; run ./scripts/setup.sh" >&2
         exit 2

@@ -62,6 +62,8 @@ class XSession:
         self.wm = None
         self.logs = []
         self.width, self.height = width, height
+        self.bound_letters = set()
+        self.spare_keycodes = None
         try:
             self._start(width, height, dpi)
         except BaseException:
@@ -201,13 +203,39 @@ class XSession:
             self.xdotool("key", "--clearmodifiers", k)
 
     def type(self, window, text):
+        self.bind_letters(text)
         self.activate(window)
-        # Typed a line at a time: xdotool types a newline as Return. A letter
-        # outside the keyboard's map is typed through a key xdotool remaps for
-        # it and then restores; a slower pace lets the program read each one
-        # before the map changes again.
-        delay = "15" if text.isascii() else "80"
-        self.xdotool("type", "--delay", delay, "--clearmodifiers", text)
+        # Typed a line at a time: xdotool types a newline as Return.
+        self.xdotool("type", "--delay", "15", "--clearmodifiers", text)
+
+    def bind_letters(self, text):
+        """Gives each letter outside the keyboard's map a key of its own for
+        the rest of the session. Left to itself, xdotool maps such a letter
+        onto a scratch key and restores the map right after the key press; a
+        busy program that reads the map late then sees the old key, and the
+        letter is lost or wrong."""
+        letters = sorted({c for c in text if not c.isascii()} - self.bound_letters)
+        if not letters:
+            return
+        if self.spare_keycodes is None:
+            self.spare_keycodes = self._spare_keycodes()
+        if len(letters) > len(self.spare_keycodes):
+            raise E2EError(f"no spare keys left for {''.join(letters)}")
+        bindings = []
+        for letter in letters:
+            keysym = f"U{ord(letter):04X}"
+            bindings += ["-e", f"keycode {self.spare_keycodes.pop()} = {keysym} {keysym}"]
+        self.run(["xmodmap", *bindings])
+        self.bound_letters.update(letters)
+
+    def _spare_keycodes(self):
+        """Keys with no symbol, or only media keys that no test presses."""
+        spare = []
+        for line in self.run(["xmodmap", "-pke"]).splitlines():
+            keycode, _, symbols = line.partition("=")
+            if all(s.startswith("XF86") or s == "NoSymbol" for s in symbols.split()):
+                spare.append(int(keycode.split()[1]))
+        return spare
 
     def click(self, window, x, y, button=1, modifiers=None, double=False):
         """A click at a point of the window's client area."""
