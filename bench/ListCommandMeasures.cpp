@@ -10,6 +10,7 @@
 #include "ui/controls/ListControl.h"
 #include "ui/project/frmProject.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -61,6 +62,26 @@ bool printTarget(const char *name, double value, double limit)
     return ok;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_count += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    int m_count = 0;
+};
+
 // Ctrl+F folds the tasks' texts and shows the find box; then keys typed
 // into the box as a user types them, each only searching the texts.
 struct FindSample
@@ -81,26 +102,31 @@ FindSample measureFind(LoadedWindow &loaded)
         find.trigger();
         window.repaint();
     });
+    QCoreApplication::processEvents();
     auto *box = window.findChild<QLineEdit *>();
     if (!box || !box->isVisible())
         FailBench(QStringLiteral("Ctrl+F shows no find box"));
-    const auto typeMs = [&](char key) {
-        return Timing::timeMs([&] {
+    // A key as the user has it: the event, then what the event loop redraws
+    // of the window because of it, the list among it.
+    PaintCounter listPaints(loaded.view().viewport());
+    const auto keyMs = [&](auto key) {
+        const int paintsBefore = listPaints.count();
+        const double ms = Timing::timeMs([&] {
             QTest::keyClick(box, key);
-            window.repaint();
+            QCoreApplication::processEvents();
         });
+        if (listPaints.count() == paintsBefore)
+            FailBench(QStringLiteral("a key in the find box left the list as it was drawn"));
+        return ms;
     };
-    sample.firstKeyMs = typeMs('e');
+    sample.firstKeyMs = keyMs('e');
     sample.heapRatio = double(heapInUse()) / double(heapBefore);
     std::vector<double> later;
     // "e", "em", "ema" ... and back: every key redraws a list of another length.
     for (const char key : QByteArray("mail"))
-        later.push_back(typeMs(key));
+        later.push_back(keyMs(key));
     for (int i = 0; i < 4; ++i)
-        later.push_back(Timing::timeMs([&] {
-            QTest::keyClick(box, Qt::Key_Backspace);
-            window.repaint();
-        }));
+        later.push_back(keyMs(Qt::Key_Backspace));
     sample.laterKeyMs = Timing::median(later);
     if (window.lstProjects->ShownRowCount() >= window.lstProjects->RowCount())
         FailBench(QStringLiteral("the find box filtered nothing"));

@@ -53,29 +53,41 @@ FoldedTasks::FoldedTasks(const ProjectDocument &document)
     m_text.shrink_to_fit();
 }
 
-std::vector<char> FoldedTasks::Holding(std::string_view foldedNeedle, const std::vector<char> *among) const
+bool FoldedTasks::holds(std::size_t place, std::string_view foldedNeedle, quint64 needed) const
 {
-    std::vector<char> found(m_ends.size(), foldedNeedle.empty() ? 1 : 0);
-    if (foldedNeedle.empty())
-        return found;
-    const std::string_view text(m_text);
+    if ((m_bytes[place] & needed) != needed)
+        return false;
+    // A letter or digit alone is answered by its bit.
+    if (foldedNeedle.size() == 1 && ownBit(foldedNeedle.front()))
+        return true;
+    // std::search runs inline over a short text, where a call of memchr for
+    // each first letter would cost more than the text.
+    const auto begin = m_text.begin() + (place == 0 ? 0 : m_ends[place - 1]);
+    const auto end = m_text.begin() + m_ends[place];
+    return std::search(begin, end, foldedNeedle.begin(), foldedNeedle.end()) != end;
+}
+
+FoldedTasks::Places FoldedTasks::Holding(std::string_view foldedNeedle, const Places *among) const
+{
+    Places found;
     const quint64 needed = bytesIn(foldedNeedle);
-    // A letter or digit alone is answered by its bit; any other needle is
-    // searched for in the tasks that hold all of its bytes.
-    const bool bitAnswers = foldedNeedle.size() == 1 && ownBit(foldedNeedle.front());
-    for (std::size_t place = 0; place < m_ends.size(); ++place) {
-        if ((among && (place >= among->size() || !(*among)[place])) || (m_bytes[place] & needed) != needed)
-            continue;
-        // std::search runs inline over a short text, where a call of
-        // memchr for each first letter would cost more than the text.
-        const auto begin = text.begin() + (place == 0 ? 0 : m_ends[place - 1]);
-        const auto end = text.begin() + m_ends[place];
-        found[place] = bitAnswers || std::search(begin, end, foldedNeedle.begin(), foldedNeedle.end()) != end;
+    if (among) {
+        for (const quint32 place : *among) {
+            if (place < m_ends.size() && holds(place, foldedNeedle, needed))
+                found.push_back(place);
+        }
+    } else {
+        for (std::size_t place = 0; place < m_ends.size(); ++place) {
+            if (holds(place, foldedNeedle, needed))
+                found.push_back(quint32(place));
+        }
     }
+    // Kept while the user types on, so no room to spare.
+    found.shrink_to_fit();
     return found;
 }
 
-const std::vector<char> &FoldedTasks::Find(std::string_view foldedNeedle)
+const FoldedTasks::Places &FoldedTasks::Find(std::string_view foldedNeedle)
 {
     for (const Search &search : m_searches) {
         if (search.needle == foldedNeedle)
@@ -89,7 +101,7 @@ const std::vector<char> &FoldedTasks::Find(std::string_view foldedNeedle)
         if (!narrowest || search.needle.size() > narrowest->needle.size())
             narrowest = &search;
     }
-    std::vector<char> found = Holding(foldedNeedle, narrowest ? &narrowest->found : nullptr);
+    Places found = Holding(foldedNeedle, narrowest ? &narrowest->found : nullptr);
     m_searches.push_back({std::string(foldedNeedle), std::move(found)});
     return m_searches.back().found;
 }

@@ -15,15 +15,18 @@ public:
     FoldedTasks() = default;
     explicit FoldedTasks(const ProjectDocument &document);
 
+    // Places of tasks in document order, ascending.
+    using Places = std::vector<quint32>;
+
     std::size_t Count() const { return m_ends.size(); }
-    // Marks, by place, the tasks whose folded text holds the folded needle,
-    // among all tasks or only those marked in `among`. An empty needle is in
-    // every text.
-    std::vector<char> Holding(std::string_view foldedNeedle, const std::vector<char> *among = nullptr) const;
-    // The same marks as the user types: a needle that grew from one found
+    // The places of the tasks whose folded text holds the folded needle,
+    // among all tasks or only those in `among`. An empty needle is in every
+    // text.
+    Places Holding(std::string_view foldedNeedle, const Places *among = nullptr) const;
+    // The same places as the user types: a needle that grew from one found
     // before is searched for only among that one's tasks, and a needle
     // found before (typed again after a Backspace) is not searched at all.
-    const std::vector<char> &Find(std::string_view foldedNeedle);
+    const Places &Find(std::string_view foldedNeedle);
     // Whether the task at that place is the one that was folded there: while
     // the tasks are being changed a place may hold another task, which then
     // counts as a match, so nothing chosen drops out of sight before the
@@ -34,11 +37,14 @@ public:
         std::size_t bytes = m_text.capacity() + (m_ends.capacity() + m_ids.capacity()) * sizeof(quint32)
                             + m_bytes.capacity() * sizeof(quint64);
         for (const Search &search : m_searches)
-            bytes += search.needle.capacity() + search.found.capacity();
+            bytes += search.needle.capacity() + search.found.capacity() * sizeof(quint32);
         return bytes;
     }
 
 private:
+    // Whether the task at the place holds the needle, whose bytes are `needed`.
+    bool holds(std::size_t place, std::string_view foldedNeedle, quint64 needed) const;
+
     std::string m_text;
     // Where each task's text ends, in document order.
     std::vector<quint32> m_ends;
@@ -50,7 +56,7 @@ private:
     struct Search
     {
         std::string needle;
-        std::vector<char> found;
+        Places found;
     };
     // The searches on the way to the latest one.
     std::vector<Search> m_searches;

@@ -112,16 +112,13 @@ void TestTaskOrder::foldedTasksMatchDescriptionsAndNotes()
     const FoldedTasks folded(document);
     QCOMPARE(folded.Count(), std::size_t(5));
     const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
-    const std::vector<char> holding = folded.Holding(foldedNeedle);
-    QCOMPARE(holding.size(), std::size_t(5));
     Ids matches;
     const Ids ids = idsOf(document);
-    for (qsizetype place = 0; place < ids.size(); ++place) {
-        QVERIFY(folded.Folded(std::size_t(place), ids[place]));
-        if (holding[std::size_t(place)])
-            matches.append(ids[place]);
-    }
+    for (const quint32 place : folded.Holding(foldedNeedle))
+        matches.append(ids[place]);
     QCOMPARE(matches, found);
+    for (qsizetype place = 0; place < ids.size(); ++place)
+        QVERIFY(folded.Folded(std::size_t(place), ids[place]));
     // A place that holds another task than when folded is told apart.
     QVERIFY(!folded.Folded(0, 12345));
     QVERIFY(!folded.Folded(99, ids[0]));
@@ -144,9 +141,12 @@ void TestTaskOrder::findNarrowsAsTheUserTypes()
     });
     for (const QString &needle : typed) {
         const std::string foldedNeedle = FindFolding::fold(needle).toStdString();
-        std::vector<char> expected;
-        for (const auto &[description, details] : texts)
-            expected.push_back(description.find(foldedNeedle) != std::string::npos || details.find(foldedNeedle) != std::string::npos);
+        FoldedTasks::Places expected;
+        for (std::size_t place = 0; place < texts.size(); ++place) {
+            const auto &[description, details] = texts[place];
+            if (description.find(foldedNeedle) != std::string::npos || details.find(foldedNeedle) != std::string::npos)
+                expected.push_back(quint32(place));
+        }
         QVERIFY2(folded.Holding(foldedNeedle) == expected, qPrintable(needle));
         QVERIFY2(folded.Find(foldedNeedle) == expected, qPrintable(needle));
     }

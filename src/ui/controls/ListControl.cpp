@@ -29,6 +29,13 @@ ListControl::ListControl(Kind kind, const QString &title, QWidget *parent)
     , m_shown(new ShownRowsModel(this))
     , m_view(new ListView(this))
 {
+    // Counted as the rows are about to change, so that a filter asked about
+    // the changed rows already sees a new version.
+    const auto rowsChanging = [this] { ++m_rowsVersion; };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, rowsChanging);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, rowsChanging);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, rowsChanging);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, rowsChanging);
     m_shown->setSourceModel(m_model);
     m_view->setModel(m_shown);
     auto *layout = new QVBoxLayout(this);
@@ -288,7 +295,7 @@ void ListControl::ArrangeRows(std::span<const qint32> places, std::span<const qi
     selectShownRows(selectAfter, currentAfter);
 }
 
-void ListControl::SetRowFilter(std::function<bool(int row)> filter)
+void ListControl::SetRowFilter(RowFilter filter)
 {
     keepSelectionWhile([&] { m_shown->setFilter(std::move(filter)); });
 }

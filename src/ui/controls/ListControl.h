@@ -44,6 +44,9 @@ public:
     // make it, without a joined text to split again: for filling a list.
     int AddRow(QUtf8StringView lastColumnText, int check, qint32 rowData);
     int RowCount() const;
+    // Grows whenever rows are added, removed or moved, so that what is kept
+    // by row number can tell whether it still holds.
+    quint64 RowsVersion() const { return m_rowsVersion; }
 
     // The focused row, or -1 when there is none.
     int CurrentRow() const;
@@ -82,11 +85,13 @@ public:
     void ArrangeRows(std::span<const qint32> places, std::span<const qint32> from, std::span<const int> selectAfter,
                      int currentAfter);
 
-    // Shows only the rows the filter lets through (an empty filter shows
-    // all). Row numbers stay those of every row; hidden rows are neither
-    // current nor selected. The selection and current row stay where they
-    // are shown; a hidden current row hands over to the nearest shown one.
-    void SetRowFilter(std::function<bool(int row)> filter);
+    // Shows only the rows the filter lists: it appends them, ascending, out
+    // of the list's rowCount rows (an empty filter shows all). Row numbers
+    // stay those of every row; hidden rows are neither current nor
+    // selected. The selection and current row stay where they are shown; a
+    // hidden current row hands over to the nearest shown one.
+    using RowFilter = std::function<void(int rowCount, std::vector<int> &shownRows)>;
+    void SetRowFilter(RowFilter filter);
     // Asks the filter again about every row, after the rows changed.
     void RefreshRowFilter();
     bool IsFiltering() const;
@@ -146,4 +151,5 @@ private:
     QString m_printTitle;
     QString m_printSubTitle;
     QString m_printFilterNote;
+    quint64 m_rowsVersion = 0;
 };

@@ -93,10 +93,9 @@ void ShownRowsModel::collectShownRows()
     // Room for every row at once, so a filter over 100,000 rows does not
     // grow the list step by step.
     m_shown.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row) {
-        if (m_filter(row))
-            m_shown.push_back(row);
-    }
+    m_filter(count, m_shown);
+    Q_ASSERT(std::is_sorted(m_shown.begin(), m_shown.end()));
+    Q_ASSERT(m_shown.empty() || (m_shown.front() >= 0 && m_shown.back() < count));
 }
 
 int ShownRowsModel::shownRow(int sourceRow) const

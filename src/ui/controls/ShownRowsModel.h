@@ -13,8 +13,10 @@ class ShownRowsModel final : public QAbstractProxyModel
     Q_OBJECT
 
 public:
-    // Whether the source row is shown.
-    using Filter = std::function<bool(int sourceRow)>;
+    // Appends the source rows to show, ascending, out of the source's
+    // rowCount rows: one call for the whole list, so a filter that already
+    // knows its rows hands them over without a question per row.
+    using Filter = std::function<void(int rowCount, std::vector<int> &shownRows)>;
 
     explicit ShownRowsModel(QObject *parent = nullptr);
 

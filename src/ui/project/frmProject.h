@@ -89,8 +89,12 @@ private:
     void showFindCount();
     void placeFindBar();
     QString findText() const;
+    // Whether there is a find text to look for.
+    bool searching() const;
     // Whether the row's task holds the find text, as the last search found.
     bool matchesFind(int row) const;
+    // The rows the find text and Hide Done Tasks let through, ascending.
+    void listShownTasks(int rowCount, std::vector<int> &shownRows, bool hideDone) const;
     void foldTaskTexts();
     using TaskMove = std::function<TaskArrangement(int shownCount, std::span<const int> chosenShown)>;
     void moveChosenTasks(const QString &text, const TaskMove &move);
@@ -134,9 +138,11 @@ private:
     // The tasks' folded texts while the find box is open, made anew at
     // every change to the tasks.
     std::optional<FoldedTasks> m_folded;
+    // The list's rows version the texts were folded at.
+    quint64 m_foldedRowsVersion = 0;
     std::string m_foldedNeedle;
-    // By place, whether the task holds the find text.
-    std::vector<char> m_found;
+    // The places of the tasks holding the find text.
+    FoldedTasks::Places m_found;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
     // The file as last loaded or saved, to notice another program's changes.

@@ -71,10 +71,12 @@ void frmProject::tasksChanged()
 
 void frmProject::foldTaskTexts()
 {
-    if (XMLProject)
+    if (XMLProject) {
         m_folded.emplace(*XMLProject);
-    else
+        m_foldedRowsVersion = lstProjects->RowsVersion();
+    } else {
         m_folded.reset();
+    }
 }
 
 QString frmProject::findText() const
@@ -82,14 +84,38 @@ QString frmProject::findText() const
     return m_findBar->isVisible() ? m_findBar->text() : QString();
 }
 
+bool frmProject::searching() const
+{
+    return m_folded && !m_foldedNeedle.empty();
+}
+
 bool frmProject::matchesFind(int row) const
 {
-    if (m_foldedNeedle.empty() || !m_folded)
+    if (!searching())
         return true;
     // The list mirrors the document, so a row's number is its task's place;
     // a found row is shown either way, so only the others ask for the task.
-    const std::size_t place = std::size_t(row);
-    return (place < m_found.size() && m_found[place]) || !m_folded->Folded(place, lstProjects->RowData(row));
+    const quint32 place = quint32(row);
+    return std::binary_search(m_found.begin(), m_found.end(), place) || !m_folded->Folded(place, lstProjects->RowData(row));
+}
+
+void frmProject::listShownTasks(int rowCount, std::vector<int> &shownRows, bool hideDone) const
+{
+    const auto kept = [&](int row) { return !hideDone || lstProjects->CellCheck(row, 1) != 1; };
+    if (searching() && m_foldedRowsVersion == lstProjects->RowsVersion()) {
+        // No row has come, gone or moved since the texts were folded, so the
+        // places found are the rows to show.
+        for (const quint32 place : m_found) {
+            const int row = int(place);
+            if (row < rowCount && kept(row))
+                shownRows.push_back(row);
+        }
+        return;
+    }
+    for (int row = 0; row < rowCount; ++row) {
+        if (kept(row) && matchesFind(row))
+            shownRows.push_back(row);
+    }
 }
 
 void frmProject::applyTaskFilter()
@@ -98,14 +124,17 @@ void frmProject::applyTaskFilter()
     m_foldedNeedle = FindFolding::fold(needle).toStdString();
     if (!m_folded && !m_foldedNeedle.empty())
         foldTaskTexts();
-    // One search through the folded texts; the filter then only looks up each row.
-    m_found = m_folded && !m_foldedNeedle.empty() ? m_folded->Find(m_foldedNeedle) : std::vector<char>();
+    // One search through the folded texts; the filter then lists what it found.
+    if (searching())
+        m_found = m_folded->Find(m_foldedNeedle);
+    else
+        m_found.clear();
     const bool hideDone = m_hideDone->isChecked();
     if (needle.isEmpty() && !hideDone)
         lstProjects->SetRowFilter({});
     else
-        lstProjects->SetRowFilter([this, hideDone](int row) {
-            return !(hideDone && lstProjects->CellCheck(row, 1) == 1) && matchesFind(row);
+        lstProjects->SetRowFilter([this, hideDone](int rowCount, std::vector<int> &shownRows) {
+            listShownTasks(rowCount, shownRows, hideDone);
         });
     showFindCount();
 }
