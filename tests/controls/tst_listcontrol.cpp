@@ -2,6 +2,7 @@
 #include "ui/controls/ListControl.h"
 
 #include <QAccessible>
+#include <functional>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QHeaderView>
@@ -67,6 +68,8 @@ private slots:
     void settingTheCurrentRow();
     void bulkLoadOfManyRows();
     void checkStateReachesAccessibility();
+    void rowsVersionGrowsOnlyWhenRowsComeGoOrMove_data();
+    void rowsVersionGrowsOnlyWhenRowsComeGoOrMove();
 };
 
 void TestListControl::cleanup()
@@ -339,6 +342,58 @@ void TestListControl::checkStateReachesAccessibility()
         QVERIFY(box->state().checkable);
         QCOMPARE(bool(box->state().checked), list.CellCheck(row, 1) == 1);
     }
+}
+
+void TestListControl::rowsVersionGrowsOnlyWhenRowsComeGoOrMove_data()
+{
+    using Change = std::function<void(ListControl &)>;
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<RowList>("shownAfter");
+    // Rows 0-5 hold data 100-105; the filter shows rows of even data.
+    const std::vector<qint32> swapFirstTwo{1, 0};
+    QTest::newRow("row added") << Change([](ListControl &list) { list.AddRow(QStringLiteral("|Neue Aufgabe")); }) << true
+                               << RowList{0, 2, 4, 6};
+    QTest::newRow("row removed") << Change([](ListControl &list) { list.RemoveRow(0); }) << true << RowList{1, 3};
+    QTest::newRow("rows removed") << Change([](ListControl &list) { list.RemoveRows(std::vector<int>{1, 2}); }) << true
+                                  << RowList{0, 2};
+    QTest::newRow("row put back") << Change([](ListControl &list) {
+        list.RestoreRows(std::vector<PlacedRow>{{1, QUtf8StringView("Zurück"), 200, 0}});
+    }) << true << RowList{0, 1, 3, 5};
+    QTest::newRow("rows moved") << Change([swapFirstTwo](ListControl &list) {
+        list.ArrangeRows(std::vector<qint32>{0, 1}, swapFirstTwo, std::vector<int>{0}, 0);
+    }) << true << RowList{1, 2, 4};
+    QTest::newRow("cleared") << Change([](ListControl &list) { list.Clear(); }) << true << RowList{};
+    QTest::newRow("ticked") << Change([](ListControl &list) { list.SetCellCheck(2, 1, 1); }) << false << RowList{0, 2, 4};
+    QTest::newRow("text changed") << Change([](ListControl &list) { list.SetCellText(2, 2, QStringLiteral("Łódź")); })
+                                  << false << RowList{0, 2, 4};
+    QTest::newRow("selected") << Change([](ListControl &list) { list.SetCurrentRow(3); }) << false << RowList{0, 2, 4};
+}
+
+// Whatever is kept by row number, such as what Find found, holds while the
+// version stays; the filter is asked again about the rows as they now are.
+void TestListControl::rowsVersionGrowsOnlyWhenRowsComeGoOrMove()
+{
+    QFETCH(std::function<void(ListControl &)>, change);
+    QFETCH(bool, grows);
+    QFETCH(RowList, shownAfter);
+    ListControl list(Kind::Tasks, QString());
+    fillTasks(list, 6);
+    quint64 versionAsked = 0;
+    list.SetRowFilter([&list, &versionAsked](int rowCount, std::vector<int> &shownRows) {
+        versionAsked = list.RowsVersion();
+        for (int row = 0; row < rowCount; ++row) {
+            if (list.RowData(row) % 2 == 0)
+                shownRows.push_back(row);
+        }
+    });
+    QCOMPARE(asList(list.ShownRows()), (RowList{0, 2, 4}));
+    const quint64 before = list.RowsVersion();
+    change(list);
+    QCOMPARE(list.RowsVersion() > before, grows);
+    QCOMPARE(asList(list.ShownRows()), shownAfter);
+    if (grows)
+        QCOMPARE(versionAsked, list.RowsVersion());
 }
 
 QTEST_MAIN(TestListControl)
