@@ -118,11 +118,18 @@ class Orca:
         return self.utterances()[self._mark:]
 
     def wait_to_speak(self, wanted, what, timeout=60):
-        """The first utterance since the mark that the pattern finds. Orca
-        falls many seconds behind on a busy machine, hence the long wait."""
+        """The first utterance since the mark that the pattern finds; the mark
+        then moves just past it, so what Orca said right after it is still
+        heard. Orca falls many seconds behind on a busy machine, hence the
+        long wait."""
         pattern = re.compile(wanted)
+
+        def found():
+            return next(((self._mark + i, u) for i, u in enumerate(self.heard()) if pattern.search(u)), None)
+
         try:
-            return wait_until(lambda: next((u for u in self.heard() if pattern.search(u)), None), timeout,
-                              f"Orca to speak {what}")
+            index, utterance = wait_until(found, timeout, f"Orca to speak {what}")
         except E2EError as error:
             raise E2EError(f"{error}; it spoke: {self.heard()!r}") from None
+        self._mark = index + 1
+        return utterance

@@ -164,36 +164,40 @@ class ScreenReader(E2ECase):
         self.frame(application, WELCOME)
         spoken = []
 
-        def expect(wanted, what):
-            spoken.append(orca.wait_to_speak(wanted, what))
+        def press(window, key):
+            # Heard from here on: what the key makes Orca say.
             orca.mark()
+            self.key(window, key)
+
+        def expect(wanted, what):
+            # Found after what was found before, so that two things one key
+            # makes Orca say are both heard, however close together.
+            spoken.append(orca.wait_to_speak(wanted, what))
 
         try:
             # Entering the list speaks its highlighted project, and so does each move.
-            orca.mark()
-            self.key(welcome, "Tab")
+            press(welcome, "Tab")
             expect(r"\bAlpha\.tlx\b", "the highlighted project")
-            self.key(welcome, "Down")
+            press(welcome, "Down")
             expect(re.escape(REPAIRS), "the next project")
-            self.key(welcome, "Return")
+            press(welcome, "Return")
             window = self.app.project_window(REPAIRS)
             first, *others = WALK
             expect(_row(*first), f"the first task, {first[0]}")
             for description, done in others:
-                self.key(window, "Down")
+                press(window, "Down")
                 expect(_row(description, done), f"the task {description}")
             # Space ticks the current row: its new state, then the progress.
-            self.key(window, "space")
+            press(window, "space")
             expect(r"(?<!not )\bdone\.?$", "the tick")
             expect(r"\b50 percent\b", "the progress")
             # The About window is read with its version line; F10 opens the menu bar.
-            self.key(window, "F12")
+            press(window, "F12")
             about = self.app.wait_window("About Taskmere")
             expect(r"About Taskmere dialog.*Taskmere version 1\.0", "the About window")
             self.key(about, "Escape")
             self.session.wait_no_window("About Taskmere")
-            orca.mark()
-            self.key(window, "F10")
+            press(window, "F10")
             expect(r"\bFile\b", "the File menu")
             self.key(window, "Escape")
         finally:
