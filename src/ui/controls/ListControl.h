@@ -92,7 +92,7 @@ public:
     // hidden current row hands over to the nearest shown one.
     using RowFilter = std::function<void(int rowCount, std::vector<int> &shownRows)>;
     void SetRowFilter(RowFilter filter);
-    // Asks the filter again about every row, after the rows changed.
+    // Asks the filter again for the rows to show, after the rows changed.
     void RefreshRowFilter();
     bool IsFiltering() const;
     int ShownRowCount() const;
