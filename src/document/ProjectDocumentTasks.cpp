@@ -45,40 +45,37 @@ QString vanished(qint32 taskId)
 
 ProjectDocument::TaskAdded ProjectDocument::AppendTask(const TaskContent &content)
 {
-    // A file changed by hand must still never get a repeated or overflowing id.
-    if (Result room = CheckRoomForNewTask(); !room)
-        return {std::move(room)};
-    TaskElement root = Root();
-    const qint32 taskId = *nextFreeId();
-    // The new task carries the counter's text as the file writes it, unless
-    // an undone task already had that id.
-    const QString idText = taskId == NextTaskID() ? root.AttributeValue(F::NextTaskID) : QString::number(taskId);
-    writeTask(NewChild(F::TaskTag, QString()), content, idText);
-    root.RemoveAttribute(F::NextTaskID);
-    root.AddAttribute(F::NextTaskID, QString::number(taskId + 1));
-    m_firstUnusedId = taskId + 1;
-    return {Result::success(), taskId};
+    TasksInserted inserted = InsertTasks(ChildCount(), std::span(&content, 1));
+    if (!inserted.result)
+        return {std::move(inserted.result)};
+    return {Result::success(), inserted.taskIds.front()};
 }
 
 ProjectDocument::TasksInserted ProjectDocument::InsertTasks(int place, std::span<const TaskContent> contents)
 {
     if (place < 0 || place > ChildCount())
         return {Result::failure(QStringLiteral("There is no place %1 among the tasks.").arg(place)), {}};
+    // A file changed by hand must still never get a repeated or overflowing id.
     if (Result room = CheckRoomForNewTasks(qint64(contents.size())); !room)
         return {std::move(room), {}};
     const qint32 firstId = *nextFreeId();
     pugi::xml_node parent = root();
+    // At the end, new tasks follow whatever else the root holds; elsewhere
+    // each follows the task before it.
+    const bool atEnd = place == ChildCount();
     pugi::xml_node before = place == 0 ? pugi::xml_node() : pugi::xml_node(m_tasks[std::size_t(place) - 1].node);
     std::vector<IndexedTask> added;
     added.reserve(contents.size());
-    // As with one added task, the first carries the counter's text as the
-    // file writes it, unless an undone task already had that id.
+    // The first new task carries the counter's text as the file holds it,
+    // unless an undone task already had that id.
     const std::optional<qint32> counter = NextTaskID();
     const QByteArray counterText(parent.attribute(F::NextTaskID).value());
     for (const TaskContent &content : contents) {
         const qint32 taskId = firstId + qint32(added.size());
         const QByteArray idText = taskId == counter ? counterText : QByteArray::number(taskId);
-        pugi::xml_node task = before ? parent.insert_child_after(F::TaskTag, before) : parent.prepend_child(F::TaskTag);
+        pugi::xml_node task = atEnd    ? parent.append_child(F::TaskTag)
+                              : before ? parent.insert_child_after(F::TaskTag, before)
+                                       : parent.prepend_child(F::TaskTag);
         writeNewTask(task, content, idText.constData());
         noteTask(task, 1);
         added.push_back({taskId, task.internal_object()});
