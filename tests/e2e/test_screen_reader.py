@@ -3,6 +3,7 @@ the accessibility tree read over AT-SPI, and what Orca itself speaks."""
 
 import os
 import re
+import time
 
 from e2e_case import E2ECase
 from orca_reader import Orca
@@ -200,6 +201,20 @@ class ScreenReader(E2ECase):
             press(window, "F10")
             expect(r"\bFile\b", "the File menu")
             self.key(window, "Escape")
+            # Find: the reader names the box with its count and stays there
+            # while the list filters at each key; Down takes it to the match.
+            press(window, "ctrl+f")
+            find_started = len(orca.utterances())
+            expect(r"\bFind\b.*\b4 of 4 tasks\b", "the find box with its count")
+            self.type(window, "öl")
+            wait_until(lambda: len(self.app.task_rows(window)) == 1, what="the list filtered to one task")
+            # Long enough for a reader that lags seconds behind to say where it went.
+            time.sleep(3)
+            while_typing = orca.utterances()[find_started:]
+            self.assertFalse([u for u in while_typing if "table" in u],
+                             f"typing in the find box took the reader to the list: {while_typing}")
+            press(window, "Down")
+            expect(_row("Ölwechsel fällig", 1), "the one task found")
         finally:
             print("Orca spoke:\n" + "\n".join(f"  {line}" for line in spoken + orca.heard()))
         window = self.app.project_window(REPAIRS, dirty=True)

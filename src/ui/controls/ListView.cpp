@@ -285,7 +285,14 @@ void ListView::announceCell(const QModelIndex &index)
 
 void ListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    // Qt's table tells a screen reader that the focus went to the new
+    // current cell even while the focus is elsewhere: as Find filters the
+    // list at each key, the reader would leave the find box for the list.
+    // Only a focused list tells it.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
     // The table has told a reader of the new current cell.
     m_toldColumn = current.column();
     // The frame spans the row, beyond the cells the table repaints itself.

@@ -41,7 +41,7 @@ void FindBar::clear()
 
 void FindBar::focusBox()
 {
-    m_box->setFocus(Qt::ShortcutFocusReason);
+    m_box->setFocus(Qt::OtherFocusReason);
     m_box->selectAll();
 }
 
