@@ -14,8 +14,7 @@ class KeyboardOnly(E2ECase):
         app = self.app
         os.makedirs(app.projects)
         # Listed before and after it, so reaching the new project takes an
-        # arrow key. Typed texts stay ASCII: xdotool now and then drops a
-        # character it has to map to a spare key first.
+        # arrow key.
         write_project(app.project_file("Alpha.tlx"), "Alpha", [("Ölwechsel", 0)], 2)
         write_project(app.project_file("Ремонт.tlx"), "Ремонт", [("Обои купить", 1)], 2)
         app.start()
