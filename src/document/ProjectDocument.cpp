@@ -377,29 +377,61 @@ SavedTasks ProjectDocument::CopyTasksAt(std::span<const qint32> places) const
     return saved;
 }
 
-void ProjectDocument::PutBackTasks(const SavedTasks &saved)
+std::vector<qint32> ProjectDocument::PlacesOfTasks(std::span<const qint32> taskIds) const
+{
+    std::vector<qint32> places;
+    if (taskIds.empty())
+        return places;
+    const std::vector<char> marked = markTasks(taskIds);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i])
+            places.push_back(qint32(i));
+    }
+    return places;
+}
+
+void ProjectDocument::PutBackTasks(const SavedTasks &saved, bool newAtEnd)
 {
     if (saved.isEmpty())
         return;
-    // One merge of the tasks that stayed with the saved ones by place.
-    std::vector<IndexedTask> merged;
-    merged.reserve(m_tasks.size() + saved.Count());
     pugi::xml_node parent = root();
-    std::size_t kept = 0;
-    saved.visitTasks([&](qint32 slot, qint32 taskId, const char *text) {
-        while (merged.size() < std::size_t(slot) && kept < m_tasks.size())
-            merged.push_back(m_tasks[kept++]);
-        pugi::xml_node task = merged.empty() ? parent.prepend_child(text)
-                                             : parent.insert_child_after(text, pugi::xml_node(merged.back().node));
+    // Makes the packed task `text` after `before` (first when null), or
+    // after everything the root holds, and answers where the next one starts.
+    const auto placeTask = [&](const char *text, qint32 taskId, pugi::xml_node before, bool atRootEnd,
+                               std::vector<IndexedTask> &into) {
+        pugi::xml_node task = atRootEnd ? parent.append_child(text)
+                              : before  ? parent.insert_child_after(text, before)
+                                        : parent.prepend_child(text);
         for (text = nextPackedText(text); *text;) {
             const char *name = text;
             const char *value = nextPackedText(name);
             task.append_attribute(name).set_value(value);
             text = nextPackedText(value);
         }
-        merged.push_back({taskId, task.internal_object()});
+        into.push_back({taskId, task.internal_object()});
         noteTask(task, 1);
         return text + 1;
+    };
+    const auto lastNode = [](const std::vector<IndexedTask> &tasks) {
+        return tasks.empty() ? pugi::xml_node() : pugi::xml_node(tasks.back().node);
+    };
+    if (std::size_t(saved.Places().front()) >= m_tasks.size()) {
+        // After every task: appended, without a pass over the others.
+        const std::size_t first = m_tasks.size();
+        saved.visitTasks([&](qint32, qint32 taskId, const char *text) { return placeTask(text, taskId, lastNode(m_tasks), newAtEnd, m_tasks);
+        });
+        for (std::size_t slot = first; slot < m_tasks.size() && m_idsAscending; ++slot)
+            m_idsAscending = idsAscendAt(slot);
+        return;
+    }
+    // One merge of the tasks that stayed with the saved ones by place.
+    std::vector<IndexedTask> merged;
+    merged.reserve(m_tasks.size() + saved.Count());
+    std::size_t kept = 0;
+    saved.visitTasks([&](qint32 slot, qint32 taskId, const char *text) {
+        while (merged.size() < std::size_t(slot) && kept < m_tasks.size())
+            merged.push_back(m_tasks[kept++]);
+        return placeTask(text, taskId, lastNode(merged), false, merged);
     });
     merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
     m_tasks = std::move(merged);

@@ -7,6 +7,7 @@
 #include "document/TaskArrangement.h"
 #include "document/TaskContent.h"
 #include "document/TaskElement.h"
+#include "document/TaskListChange.h"
 #include "document/WholeNumbers.h"
 #include "document/XmlBuffer.h"
 #include "shell/Result.h"
@@ -82,28 +83,35 @@ public:
     Result CheckRoomForNewTask() const;
     Result CheckRoomForNewTasks(qint64 count) const;
 
-    // The task rules: every change the windows make to the tasks goes
+    // The task rules: every change the windows make to the tasks is planned
     // through these, so ids, attribute order and the texts a file may hold
-    // are decided in one place.
+    // are decided in one place. A plan changes nothing; ApplyChange makes it.
+    //
+    // New tasks at that place (0 to ChildCount()), in order, under the next
+    // free ids, with NextTaskID advanced past them: all of them or, when the
+    // ids would run out, none. At the end they follow whatever else the root holds.
+    PlannedChange PlanInsertTasks(int place, std::span<const TaskContent> contents) const;
+    // The task's four attributes written anew; its other attributes go.
+    PlannedChange PlanRewriteTask(qint32 taskId, const TaskContent &content) const;
+    // Each listed task's Done mark set and written as its last attribute.
+    TaskListChange PlanSetDone(std::span<const qint32> taskIds, int done) const;
+    // The listed tasks removed, and put back where they stood when taken back.
+    TaskListChange PlanRemoveTasks(std::span<const qint32> taskIds) const;
+
+    // The same rules, planned and made at once.
     struct TaskAdded
     {
         Result result;
         qint32 taskId = -1;
     };
-    // Appends a task under the next free id and advances NextTaskID.
     TaskAdded AppendTask(const TaskContent &content);
     struct TasksInserted
     {
         Result result;
         std::vector<qint32> taskIds;
     };
-    // Puts new tasks at that place (0 to ChildCount()), in order, under the
-    // next free ids, and advances NextTaskID past them: all of them or,
-    // when the ids would run out, none.
     TasksInserted InsertTasks(int place, std::span<const TaskContent> contents);
-    // Writes the task's four attributes anew; its other attributes go.
     Result RewriteTask(qint32 taskId, const TaskContent &content);
-    // Writes the task's Done mark as the last of its attributes.
     Result SetTaskDone(qint32 taskId, int done);
     // The task's texts and whether it is done, or nothing without such a task.
     std::optional<TaskContent> ReadTask(qint32 taskId);
@@ -116,7 +124,11 @@ public:
     SavedTasks CopyTasks(std::span<const qint32> taskIds) const;
     // The tasks at these places (ascending, all within the tasks).
     SavedTasks CopyTasksAt(std::span<const qint32> places) const;
-    void PutBackTasks(const SavedTasks &saved);
+    // `newAtEnd`: tasks placed after every task also follow whatever else
+    // the root holds, as new tasks do; put back, they follow the task before.
+    void PutBackTasks(const SavedTasks &saved, bool newAtEnd = false);
+    // The places of the tasks with these ids, ascending; ids no task has are left out.
+    std::vector<qint32> PlacesOfTasks(std::span<const qint32> taskIds) const;
     SavedRoot CopyRoot() const;
 
     // Reorders tasks as the arrangement says; ids and texts stay as they

@@ -3,6 +3,8 @@
 
 #include "document/ProjectFormat.h"
 
+#include <array>
+
 namespace F = ProjectFormat;
 
 namespace {
@@ -19,21 +21,13 @@ QString withoutForbiddenCharacters(QString text)
     return text;
 }
 
-void writeTask(TaskElement task, const TaskContent &content, const QString &taskId)
+// The four attributes of a task as the program writes them, in their order.
+std::array<SavedTasks::Attribute, 4> taskAttributes(const TaskContent &content, QByteArray taskId)
 {
-    task.AddAttribute(F::Description, withoutForbiddenCharacters(content.description));
-    task.AddAttribute(F::Details, withoutForbiddenCharacters(content.details));
-    task.AddAttribute(F::Done, QString::number(content.done == 1 ? 1 : 0));
-    task.AddAttribute(F::TaskID, taskId);
-}
-
-// The same four attributes on an element the index does not know yet.
-void writeNewTask(pugi::xml_node task, const TaskContent &content, const char *taskId)
-{
-    task.append_attribute(F::Description).set_value(withoutForbiddenCharacters(content.description).toUtf8().constData());
-    task.append_attribute(F::Details).set_value(withoutForbiddenCharacters(content.details).toUtf8().constData());
-    task.append_attribute(F::Done).set_value(content.done == 1 ? "1" : "0");
-    task.append_attribute(F::TaskID).set_value(taskId);
+    return {{{F::Description, withoutForbiddenCharacters(content.description).toUtf8()},
+             {F::Details, withoutForbiddenCharacters(content.details).toUtf8()},
+             {F::Done, content.done == 1 ? QByteArrayLiteral("1") : QByteArrayLiteral("0")},
+             {F::TaskID, std::move(taskId)}}};
 }
 
 QString vanished(qint32 taskId)
@@ -42,6 +36,80 @@ QString vanished(qint32 taskId)
 }
 
 } // namespace
+
+PlannedChange ProjectDocument::PlanInsertTasks(int place, std::span<const TaskContent> contents) const
+{
+    if (place < 0 || place > ChildCount())
+        return {Result::failure(QStringLiteral("There is no place %1 among the tasks.").arg(place)), {}};
+    // A file changed by hand must still never get a repeated or overflowing id.
+    if (Result room = CheckRoomForNewTasks(qint64(contents.size())); !room)
+        return {std::move(room), {}};
+    const qint32 firstId = *nextFreeId();
+    // The first new task carries the counter's text as the file holds it,
+    // unless an undone task already had that id.
+    const std::optional<qint32> counter = NextTaskID();
+    const QByteArray counterText(root().attribute(F::NextTaskID).value());
+    SavedTasks added;
+    std::vector<int> rows;
+    rows.reserve(contents.size());
+    for (const TaskContent &content : contents) {
+        const qint32 taskId = firstId + qint32(rows.size());
+        const int row = place + int(rows.size());
+        const auto attributes = taskAttributes(content, taskId == counter ? counterText : QByteArray::number(taskId));
+        added.AddNewTask(row, taskId, attributes);
+        rows.push_back(row);
+    }
+    const SavedRoot rootBefore = CopyRoot();
+    TaskListChange change;
+    const qint32 nextId = firstId + qint32(contents.size());
+    if (place == ChildCount())
+        change.forward.appendTasks(added);
+    else
+        change.forward.placeTasks(added);
+    change.forward.setRoot(rootBefore.WithLast(F::NextTaskID, QByteArray::number(nextId)));
+    // The ids stay given out: putting the root back keeps NextTaskID above them.
+    change.backward.removeTasks(added.TaskIds());
+    change.backward.setRoot(rootBefore);
+    const int first = rows.empty() ? -1 : rows.front();
+    change.cursorAfter = ListCursor::choosing(std::move(rows), first, true);
+    return {Result::success(), std::move(change)};
+}
+
+PlannedChange ProjectDocument::PlanRewriteTask(qint32 taskId, const TaskContent &content) const
+{
+    const qint32 ids[] = {taskId};
+    SavedTasks before = CopyTasks(ids);
+    if (before.isEmpty())
+        return {Result::failure(vanished(taskId)), {}};
+    SavedTasks after;
+    after.AddNewTask(before.Places().front(), taskId, taskAttributes(content, QByteArray::number(taskId)));
+    TaskListChange change;
+    change.forward.rewriteTasks(std::move(after));
+    change.backward.rewriteTasks(std::move(before));
+    return {Result::success(), std::move(change)};
+}
+
+TaskListChange ProjectDocument::PlanSetDone(std::span<const qint32> taskIds, int done) const
+{
+    SavedTasks before = CopyTasks(taskIds);
+    TaskListChange change;
+    if (before.isEmpty())
+        return change;
+    change.forward.rewriteTasks(before.WithDone(done));
+    change.backward.rewriteTasks(std::move(before));
+    return change;
+}
+
+TaskListChange ProjectDocument::PlanRemoveTasks(std::span<const qint32> taskIds) const
+{
+    SavedTasks removed = CopyTasks(taskIds);
+    TaskListChange change;
+    if (removed.isEmpty())
+        return change;
+    change.forward.removeTasks(removed.TaskIds());
+    change.backward.placeTasks(std::move(removed));
+    return change;
+}
 
 ProjectDocument::TaskAdded ProjectDocument::AppendTask(const TaskContent &content)
 {
@@ -53,69 +121,27 @@ ProjectDocument::TaskAdded ProjectDocument::AppendTask(const TaskContent &conten
 
 ProjectDocument::TasksInserted ProjectDocument::InsertTasks(int place, std::span<const TaskContent> contents)
 {
-    if (place < 0 || place > ChildCount())
-        return {Result::failure(QStringLiteral("There is no place %1 among the tasks.").arg(place)), {}};
-    // A file changed by hand must still never get a repeated or overflowing id.
-    if (Result room = CheckRoomForNewTasks(qint64(contents.size())); !room)
-        return {std::move(room), {}};
-    const qint32 firstId = *nextFreeId();
-    pugi::xml_node parent = root();
-    // At the end, new tasks follow whatever else the root holds; elsewhere
-    // each follows the task before it.
-    const bool atEnd = place == ChildCount();
-    pugi::xml_node before = place == 0 ? pugi::xml_node() : pugi::xml_node(m_tasks[std::size_t(place) - 1].node);
-    std::vector<IndexedTask> added;
-    added.reserve(contents.size());
-    // The first new task carries the counter's text as the file holds it,
-    // unless an undone task already had that id.
-    const std::optional<qint32> counter = NextTaskID();
-    const QByteArray counterText(parent.attribute(F::NextTaskID).value());
-    for (const TaskContent &content : contents) {
-        const qint32 taskId = firstId + qint32(added.size());
-        const QByteArray idText = taskId == counter ? counterText : QByteArray::number(taskId);
-        pugi::xml_node task = atEnd    ? parent.append_child(F::TaskTag)
-                              : before ? parent.insert_child_after(F::TaskTag, before)
-                                       : parent.prepend_child(F::TaskTag);
-        writeNewTask(task, content, idText.constData());
-        noteTask(task, 1);
-        added.push_back({taskId, task.internal_object()});
-        before = task;
-    }
-    const auto at = m_tasks.insert(m_tasks.begin() + place, added.begin(), added.end());
-    // The new ids ascend among themselves and exceed every id given out.
-    const std::size_t first = std::size_t(at - m_tasks.begin());
-    if (m_idsAscending && (!idsAscendAt(first) || !idsAscendAt(first + added.size())))
-        m_idsAscending = false;
-    TaskElement rootElement = Root();
-    rootElement.RemoveAttribute(F::NextTaskID);
-    const qint32 nextId = firstId + qint32(added.size());
-    rootElement.AddAttribute(F::NextTaskID, QString::number(nextId));
-    m_firstUnusedId = nextId;
-    std::vector<qint32> taskIds;
-    taskIds.reserve(added.size());
-    for (const IndexedTask &task : added)
-        taskIds.push_back(task.id);
-    return {Result::success(), std::move(taskIds)};
+    PlannedChange planned = PlanInsertTasks(place, contents);
+    if (!planned.result)
+        return {std::move(planned.result), {}};
+    if (Result made = ApplyChange(*this, planned.change.forward); !made)
+        return {std::move(made), {}};
+    return {Result::success(), planned.change.backward.steps.front().taskIds};
 }
 
 Result ProjectDocument::RewriteTask(qint32 taskId, const TaskContent &content)
 {
-    TaskElement task = FindTask(taskId);
-    if (task.isNull())
-        return Result::failure(vanished(taskId));
-    task.RemoveAllAttributes();
-    writeTask(task, content, QString::number(taskId));
-    return Result::success();
+    PlannedChange planned = PlanRewriteTask(taskId, content);
+    return planned.result ? ApplyChange(*this, planned.change.forward) : planned.result;
 }
 
 Result ProjectDocument::SetTaskDone(qint32 taskId, int done)
 {
-    TaskElement task = FindTask(taskId);
-    if (task.isNull())
+    const qint32 ids[] = {taskId};
+    const TaskListChange change = PlanSetDone(ids, done);
+    if (change.isEmpty())
         return Result::failure(vanished(taskId));
-    task.RemoveAttribute(F::Done);
-    task.AddAttribute(F::Done, QString::number(done));
-    return Result::success();
+    return ApplyChange(*this, change.forward);
 }
 
 std::optional<TaskContent> ProjectDocument::ReadTask(qint32 taskId)

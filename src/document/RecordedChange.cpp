@@ -18,8 +18,6 @@ struct RecordedChangeCoding
     static bool read(QDataStream &in, SavedRoot &root);
     static bool packedTasksFit(const SavedTasks &tasks);
     static Result rewriteInPlace(ProjectDocument &document, const SavedTasks &tasks);
-    static bool appendsAtEnd(const ProjectDocument &document, const SavedTasks &tasks);
-    static void append(ProjectDocument &document, const SavedTasks &tasks);
 };
 
 namespace {
@@ -169,12 +167,16 @@ bool RecordedChangeCoding::packedTasksFit(const SavedTasks &tasks)
 Result RecordedChangeCoding::rewriteInPlace(ProjectDocument &document, const SavedTasks &tasks)
 {
     Result result = Result::success();
-    tasks.visitTasks([&](qint32, qint32 taskId, const char *text) {
+    tasks.visitTasks([&](qint32 place, qint32 taskId, const char *text) {
         const char *attributes = nextPackedText(text);
         const char *after = attributes;
         while (*after)
             after = nextPackedText(nextPackedText(after));
-        TaskElement task = document.FindTask(taskId);
+        // Found at the place it was saved from, as a lookup by id walks
+        // every task once the ids no longer ascend.
+        TaskElement task = document.ChildAt(place);
+        if (task.isNull() || ParseTaskId(task.RawAttributeValue(ProjectFormat::TaskID)) != taskId)
+            task = document.FindTask(taskId);
         if (std::strcmp(text, ProjectFormat::TaskTag) != 0 || task.isNull()) {
             result = Result::failure(misfit("a rewritten task is missing"));
             return after + 1;
@@ -190,24 +192,6 @@ Result RecordedChangeCoding::rewriteInPlace(ProjectDocument &document, const Sav
     return result;
 }
 
-bool RecordedChangeCoding::appendsAtEnd(const ProjectDocument &document, const SavedTasks &tasks)
-{
-    return tasks.Count() == 1 && tasks.m_places.front() == document.ChildCount()
-           && std::strcmp(tasks.m_packed.c_str(), ProjectFormat::TaskTag) == 0;
-}
-
-// A task added at the end, as the task dialog adds one, without a merge of
-// every task.
-void RecordedChangeCoding::append(ProjectDocument &document, const SavedTasks &tasks)
-{
-    TaskElement task = document.NewChild(ProjectFormat::TaskTag, QString());
-    for (const char *text = nextPackedText(tasks.m_packed.c_str()); *text;) {
-        const char *value = nextPackedText(text);
-        task.AddAttribute(text, QString::fromUtf8(value));
-        text = nextPackedText(value);
-    }
-}
-
 void RecordedChange::removeTasks(std::vector<qint32> taskIds)
 {
     steps.push_back({Kind::RemoveTasks, std::move(taskIds), {}, {}, {}});
@@ -216,6 +200,11 @@ void RecordedChange::removeTasks(std::vector<qint32> taskIds)
 void RecordedChange::placeTasks(SavedTasks tasks)
 {
     steps.push_back({Kind::PlaceTasks, {}, std::move(tasks), {}, {}});
+}
+
+void RecordedChange::appendTasks(SavedTasks tasks)
+{
+    steps.push_back({Kind::AppendTasks, {}, std::move(tasks), {}, {}});
 }
 
 void RecordedChange::rewriteTasks(SavedTasks tasks)
@@ -246,6 +235,7 @@ QByteArray EncodeChange(const RecordedChange &change)
             writeIds(out, step.taskIds);
             break;
         case RecordedChange::Kind::PlaceTasks:
+        case RecordedChange::Kind::AppendTasks:
         case RecordedChange::Kind::RewriteTasks:
             RecordedChangeCoding::write(out, step.tasks);
             break;
@@ -282,6 +272,7 @@ std::optional<RecordedChange> DecodeChange(QByteArrayView bytes)
             read = readIds(in, step.taskIds);
             break;
         case RecordedChange::Kind::PlaceTasks:
+        case RecordedChange::Kind::AppendTasks:
         case RecordedChange::Kind::RewriteTasks:
             read = RecordedChangeCoding::read(in, step.tasks);
             break;
@@ -305,35 +296,43 @@ std::optional<RecordedChange> DecodeChange(QByteArrayView bytes)
 Result ApplyChange(ProjectDocument &document, const RecordedChange &change)
 {
     for (const RecordedChange::Step &step : change.steps) {
-        switch (step.kind) {
-        case RecordedChange::Kind::RemoveTasks:
-            if (!std::all_of(step.taskIds.begin(), step.taskIds.end(), [&](qint32 id) { return !document.FindTask(id).isNull(); }))
-                return Result::failure(misfit("a removed task is missing"));
-            document.RemoveTasks(step.taskIds);
-            break;
-        case RecordedChange::Kind::PlaceTasks:
-            if (std::any_of(step.tasks.TaskIds().begin(), step.tasks.TaskIds().end(),
-                            [&](qint32 id) { return !document.FindTask(id).isNull(); }))
-                return Result::failure(misfit("a task put back is there already"));
-            if (RecordedChangeCoding::appendsAtEnd(document, step.tasks))
-                RecordedChangeCoding::append(document, step.tasks);
-            else
-                document.PutBackTasks(step.tasks);
-            break;
-        case RecordedChange::Kind::RewriteTasks:
-            if (Result rewritten = RecordedChangeCoding::rewriteInPlace(document, step.tasks); !rewritten)
-                return rewritten;
-            break;
-        case RecordedChange::Kind::SetRoot:
-            document.PutBackRoot(step.root);
-            break;
-        case RecordedChange::Kind::ArrangeTasks:
-            // The document ignores places beyond its tasks; a record must not.
-            if (!step.arrangement.isEmpty() && step.arrangement.places.back() >= document.ChildCount())
-                return Result::failure(misfit("a moved task is missing"));
-            document.ArrangeTasks(step.arrangement);
-            break;
-        }
+        const std::vector<qint32> removedPlaces =
+            step.kind == RecordedChange::Kind::RemoveTasks ? document.PlacesOfTasks(step.taskIds) : std::vector<qint32>();
+        if (Result applied = ApplyStep(document, step, removedPlaces); !applied)
+            return applied;
+    }
+    return Result::success();
+}
+
+Result ApplyStep(ProjectDocument &document, const RecordedChange::Step &step, const std::vector<qint32> &removedPlaces)
+{
+    switch (step.kind) {
+    case RecordedChange::Kind::RemoveTasks:
+        if (removedPlaces.size() != step.taskIds.size())
+            return Result::failure(misfit("a removed task is missing"));
+        document.RemoveTasks(step.taskIds);
+        break;
+    case RecordedChange::Kind::PlaceTasks:
+    case RecordedChange::Kind::AppendTasks: {
+        if (!document.PlacesOfTasks(step.tasks.TaskIds()).empty())
+            return Result::failure(misfit("a task put back is there already"));
+        const bool append = step.kind == RecordedChange::Kind::AppendTasks;
+        if (append && !step.tasks.isEmpty() && step.tasks.Places().front() != document.ChildCount())
+            return Result::failure(misfit("new tasks do not follow the last task"));
+        document.PutBackTasks(step.tasks, append);
+        break;
+    }
+    case RecordedChange::Kind::RewriteTasks:
+        return RecordedChangeCoding::rewriteInPlace(document, step.tasks);
+    case RecordedChange::Kind::SetRoot:
+        document.PutBackRoot(step.root);
+        break;
+    case RecordedChange::Kind::ArrangeTasks:
+        // The document ignores places beyond its tasks; a record must not.
+        if (!step.arrangement.isEmpty() && step.arrangement.places.back() >= document.ChildCount())
+            return Result::failure(misfit("a moved task is missing"));
+        document.ArrangeTasks(step.arrangement);
+        break;
     }
     return Result::success();
 }

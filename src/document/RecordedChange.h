@@ -23,6 +23,7 @@ struct RecordedChange
         RewriteTasks = 3, // these tasks, in place, are written anew
         SetRoot = 4,      // the root's attributes become these
         ArrangeTasks = 5, // the tasks move among their places
+        AppendTasks = 6,  // these new tasks come in after everything the root holds
     };
     struct Step
     {
@@ -36,6 +37,7 @@ struct RecordedChange
 
     void removeTasks(std::vector<qint32> taskIds);
     void placeTasks(SavedTasks tasks);
+    void appendTasks(SavedTasks tasks);
     void rewriteTasks(SavedTasks tasks);
     void setRoot(SavedRoot root);
     void arrangeTasks(TaskArrangement arrangement);
@@ -47,3 +49,6 @@ std::optional<RecordedChange> DecodeChange(QByteArrayView bytes);
 // Fails, naming what did not fit, when the change does not belong to the
 // document as it stands; the document may then be partly changed.
 Result ApplyChange(ProjectDocument &document, const RecordedChange &change);
+// One step of a change, checked the same way. `removedPlaces`, for a step
+// that removes tasks, are their places as PlacesOfTasks gives them.
+Result ApplyStep(ProjectDocument &document, const RecordedChange::Step &step, const std::vector<qint32> &removedPlaces);

@@ -4,8 +4,10 @@
 #include "document/WholeNumbers.h"
 #include "document/ProjectFormat.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ public:
     // Calls visit(const TaskRow &) for each task in order, as a list shows it.
     template <typename Visit>
     void VisitTaskRows(Visit &&visit) const;
+
+    // Adds a task made rather than copied: a Task element with these
+    // attributes in this order, to stand at `place` (after the places before).
+    struct Attribute
+    {
+        const char *name;
+        QByteArray value;
+    };
+    void AddNewTask(qint32 place, qint32 taskId, std::span<const Attribute> attributes);
+    // The same tasks with their Done mark set and written last, as a tick writes it.
+    SavedTasks WithDone(int done) const;
 
 private:
     friend class ProjectDocument;
@@ -46,6 +59,8 @@ class SavedRoot final
 {
 public:
     bool operator==(const SavedRoot &) const = default;
+    // The same attributes with `name` taken out and written last with `value`.
+    SavedRoot WithLast(const char *name, const QByteArray &value) const;
 
 private:
     friend class ProjectDocument;

@@ -361,7 +361,7 @@ void TestListControl::rowsVersionGrowsOnlyWhenRowsComeGoOrMove_data()
         list.RestoreRows(std::vector<PlacedRow>{{1, QUtf8StringView("Zurück"), 200, 0}});
     }) << true << RowList{0, 1, 3, 5};
     QTest::newRow("rows moved") << Change([swapFirstTwo](ListControl &list) {
-        list.ArrangeRows(std::vector<qint32>{0, 1}, swapFirstTwo, std::vector<int>{0}, 0);
+        list.ArrangeRows(std::vector<qint32>{0, 1}, swapFirstTwo);
     }) << true << RowList{1, 2, 4};
     QTest::newRow("cleared") << Change([](ListControl &list) { list.Clear(); }) << true << RowList{};
     QTest::newRow("ticked") << Change([](ListControl &list) { list.SetCellCheck(2, 1, 1); }) << false << RowList{0, 2, 4};

@@ -250,10 +250,10 @@ void ListControl::RestoreRows(std::span<const PlacedRow> rows)
 
 void ListControl::SelectRows(std::span<const int> ascendingRows)
 {
-    selectShownRows(ascendingRows, ascendingRows.empty() ? -1 : ascendingRows.front());
+    SelectRows(ascendingRows, ascendingRows.empty() ? -1 : ascendingRows.front());
 }
 
-void ListControl::selectShownRows(std::span<const int> ascendingRows, int currentRow)
+void ListControl::SelectRows(std::span<const int> ascendingRows, int currentRow)
 {
     QItemSelectionModel *selection = m_view->selectionModel();
     const int lastColumn = m_model->columnCount() - 1;
@@ -288,11 +288,9 @@ void ListControl::selectShownRows(std::span<const int> ascendingRows, int curren
         m_view->scrollTo(current);
 }
 
-void ListControl::ArrangeRows(std::span<const qint32> places, std::span<const qint32> from,
-                              std::span<const int> selectAfter, int currentAfter)
+void ListControl::ArrangeRows(std::span<const qint32> places, std::span<const qint32> from)
 {
     m_model->arrangeRows(places, from);
-    selectShownRows(selectAfter, currentAfter);
 }
 
 void ListControl::SetRowFilter(RowFilter filter)
@@ -357,7 +355,7 @@ void ListControl::keepSelectionWhile(Change &&change)
     int nextCurrent = current;
     if (current >= 0 && m_shown->shownRow(current) < 0)
         nextCurrent = m_shown->sourceRow(m_shown->nearestShownRow(current));
-    selectShownRows(selected, nextCurrent);
+    SelectRows(selected, nextCurrent);
 }
 
 int ListControl::ColumnWidth(int column) const

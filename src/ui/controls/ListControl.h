@@ -80,10 +80,10 @@ public:
     void RestoreRows(std::span<const PlacedRow> rows);
     // Makes exactly these rows (ascending) the selection, the first current.
     void SelectRows(std::span<const int> ascendingRows);
+    // The same with the current row given; hidden rows are left out.
+    void SelectRows(std::span<const int> ascendingRows, int currentRow);
     // Moves rows: the row at from[i] goes to places[i] (see TaskArrangement).
-    // Then selects the rows given, with that row current.
-    void ArrangeRows(std::span<const qint32> places, std::span<const qint32> from, std::span<const int> selectAfter,
-                     int currentAfter);
+    void ArrangeRows(std::span<const qint32> places, std::span<const qint32> from);
 
     // Shows only the rows the filter lists: it appends them, ascending, out
     // of the list's rowCount rows (an empty filter shows all). Row numbers
@@ -141,7 +141,6 @@ signals:
 
 private:
     QModelIndex shownCell(int row, int column) const;
-    void selectShownRows(std::span<const int> ascendingRows, int currentRow);
     template <typename Change>
     void keepSelectionWhile(Change &&change);
 

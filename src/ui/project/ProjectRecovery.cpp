@@ -4,7 +4,6 @@
 #include "document/RecoveryWriter.h"
 #include "shell/AppPaths.h"
 #include "ui/controls/Prompts.h"
-#include "ui/project/TaskChanges.h"
 #include "ui/project/frmProject.h"
 
 #include <QApplication>
@@ -88,7 +87,6 @@ Result ProjectRecovery::load(ProjectDocument &document, const QString &path, con
 bool ProjectRecovery::loaded(FileStamp &stamp)
 {
     m_path = m_project.ProjectFileName;
-    m_lastIndex = m_history.index();
     m_stopped = false;
     if (!m_recovered) {
         matchesFile(stamp);
@@ -139,63 +137,49 @@ void ProjectRecovery::acceptOnLoad(const RecoveryRecord &record)
     m_accepted = record;
 }
 
-std::optional<RecordedChange> ProjectRecovery::changeBetween(int from, int to) const
+void ProjectRecovery::followHistory()
 {
-    RecordedChange change;
-    const auto add = [&change](const QUndoCommand *command, bool forward) {
-        const auto *taskChange = dynamic_cast<const TaskChange *>(command);
-        std::optional<RecordedChange> part = taskChange ? taskChange->recorded(forward) : std::nullopt;
-        if (!part)
-            return false;
-        for (RecordedChange::Step &step : part->steps)
-            change.steps.push_back(std::move(step));
-        return true;
-    };
-    for (int i = from; i < to; ++i) {
-        if (!add(m_history.command(i), true))
-            return std::nullopt;
-    }
-    for (int i = from; i > to; --i) {
-        if (!add(m_history.command(i - 1), false))
-            return std::nullopt;
-    }
-    return change;
+    // An emptied history is a new load; the load says what the document is.
+    if (m_history.count() == 0 || !m_history.isClean() || !m_project.XMLProject)
+        return;
+    // Back at the file's tasks, with nothing worth a record.
+    removeRecord();
+    m_matchesFile = true;
+    if (SavedRoot root = m_project.XMLProject->CopyRoot(); root == m_fileRoot)
+        m_rootSinceFile.reset();
+    else
+        m_rootSinceFile = std::move(root);
 }
 
-void ProjectRecovery::followHistory(int index)
+void ProjectRecovery::record(const RecordedChange &change)
 {
-    const int from = m_lastIndex;
-    m_lastIndex = index;
-    // An emptied history is a new load; the load says what the document is.
-    if (m_history.count() == 0 || index == from || !m_project.XMLProject)
-        return;
-    if (m_history.isClean()) {
-        // Back at the file's tasks, with nothing worth a record.
-        removeRecord();
-        m_matchesFile = true;
-        if (SavedRoot root = m_project.XMLProject->CopyRoot(); root == m_fileRoot)
-            m_rootSinceFile.reset();
-        else
-            m_rootSinceFile = std::move(root);
-        return;
-    }
     if (m_stopped)
         return;
-    // Copied now: the history may drop the commands before the hand-over.
-    std::optional<RecordedChange> change = changeBetween(from, index);
-    if (!change) {
-        m_waiting = Waiting::Snapshot;
-    } else if (m_waiting != Waiting::Snapshot) {
+    if (m_waiting != Waiting::Snapshot) {
         if (!m_recording) {
             m_waiting = m_matchesFile ? Waiting::FromFile : Waiting::Snapshot;
             if (m_matchesFile && m_rootSinceFile)
                 m_waitingChange.setRoot(*m_rootSinceFile);
-        }
-        else if (m_waiting == Waiting::Nothing)
+        } else if (m_waiting == Waiting::Nothing) {
             m_waiting = Waiting::Changes;
-        for (RecordedChange::Step &step : change->steps)
-            m_waitingChange.steps.push_back(std::move(step));
+        }
+        // Copied now: the history may drop the change before the hand-over.
+        m_waitingChange.steps.insert(m_waitingChange.steps.end(), change.steps.begin(), change.steps.end());
     }
+    startRecording();
+}
+
+void ProjectRecovery::recordWholeDocument()
+{
+    if (m_stopped)
+        return;
+    m_waiting = Waiting::Snapshot;
+    m_waitingChange = RecordedChange();
+    startRecording();
+}
+
+void ProjectRecovery::startRecording()
+{
     m_recording = true;
     m_matchesFile = false;
     m_handOver.start();

@@ -17,9 +17,9 @@ class QWidget;
 class RecoveryWriter;
 
 // The project window's part in keeping unsaved changes safe: it hands every
-// change on the window's history to the recovery record, removes the record
-// once nothing unsaved is left, and offers a record back when its project
-// is opened.
+// change made to the document to the recovery record, removes the record
+// once the history is back at what the file holds, and offers a record back
+// when its project is opened.
 class ProjectRecovery final : public QObject
 {
     Q_OBJECT
@@ -44,12 +44,18 @@ public:
     // accepted it at start-up.
     void acceptOnLoad(const RecoveryRecord &record);
 
+    // A change was made to the document, or taken back, as these steps.
+    void record(const RecordedChange &change);
+    // The document changed in a way no change describes: a snapshot of it
+    // starts the record anew.
+    void recordWholeDocument();
+
     // Hands what waits to the writer and waits until it is on disk.
     void waitUntilWritten();
 
 private:
-    void followHistory(int index);
-    std::optional<RecordedChange> changeBetween(int from, int to) const;
+    void followHistory();
+    void startRecording();
     void removeRecord();
     void handOver();
     void tellFailure(const QString &message);
@@ -59,7 +65,6 @@ private:
     RecoveryWriter *m_writer;
     QString m_path;
     FileStamp m_stamp;
-    int m_lastIndex = 0;
     // The document holds what its file held when last loaded or saved.
     bool m_matchesFile = false;
     // The root as the file holds it, and the root a record started from the

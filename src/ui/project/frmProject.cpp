@@ -10,8 +10,13 @@
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
 #include "ui/project/ProjectLayout.h"
+#include "ui/project/ChangeApplier.h"
+#include "ui/project/ListCommands.h"
 #include "ui/project/ProjectRecovery.h"
+#include "ui/project/TaskClipboard.h"
+#include "ui/project/TaskFilter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -75,8 +80,13 @@ void frmProject::buildControls()
     lstProjects->setAccessibleName(tr("Tasks"));
     connect(lstProjects, &ListControl::CheckClicked, this, &frmProject::CheckClicked);
     connect(lstProjects, &ListControl::RowDoubleClicked, this, [this](int) { editCurrentTask(); });
-    // Delete is the keyboard's Remove button while the list has the focus.
-    new QShortcut(QKeySequence::Delete, lstProjects, this, &frmProject::removeTasks, Qt::WidgetWithChildrenShortcut);
+
+    m_filter = new TaskFilter(*client, *lstProjects, XMLProject);
+    connect(m_filter, &TaskFilter::findShownOrHidden, this, &frmProject::applyLayout);
+    m_applier = std::make_unique<ChangeApplier>(*this, *m_history, *m_filter);
+    m_listCommands = std::make_unique<ListCommands>(*this, *m_applier, *m_filter);
+    m_clipboard = std::make_unique<TaskClipboard>(*this, *m_applier, *m_listCommands);
+    connect(lstProjects, &ListControl::RowsDropped, this, [this](int shownIndex) { m_listCommands->moveBefore(shownIndex); });
 
     m_buttons = plainPanel(client);
     auto makeButton = [&](const QString &caption, const char *icon, int left, void (frmProject::*command)()) {
@@ -120,7 +130,38 @@ void frmProject::buildMenus()
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addAction(redo);
     connect(m_history, &QUndoStack::cleanChanged, this, &frmProject::followSavedState);
-    buildListCommands(edit);
+    edit->addSeparator();
+    // Only while the list has the focus: in the find box they work on its text.
+    const auto addListAction = [&](const QString &text, const QKeySequence &keys, auto command) {
+        QAction *action = edit->addAction(text, this, command);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        lstProjects->addAction(action);
+    };
+    addListAction(tr("Cu&t"), QKeySequence::Cut, [this] { m_clipboard->cut(); });
+    addListAction(tr("&Copy"), QKeySequence::Copy, [this] { m_clipboard->copy(); });
+    addListAction(tr("&Paste"), QKeySequence::Paste, [this] { m_clipboard->paste(); });
+    edit->addSeparator();
+    edit->addAction(tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), m_filter, &TaskFilter::openFind);
+    edit->addSeparator();
+    addListAction(tr("&Tick or Clear Selected Tasks"), QKeySequence(Qt::Key_Space), [this] { m_listCommands->tickChosen(); });
+    edit->addAction(tr("Remove D&one Tasks..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this,
+                    [this] { m_listCommands->removeDone(); });
+    edit->addSeparator();
+    edit->addAction(tr("Move &Up"), QKeySequence(Qt::ALT | Qt::Key_Up), this, [this] { m_listCommands->moveUp(); });
+    edit->addAction(tr("Move Do&wn"), QKeySequence(Qt::ALT | Qt::Key_Down), this, [this] { m_listCommands->moveDown(); });
+    edit->addAction(tr("Move to &Top"), QKeySequence(Qt::ALT | Qt::Key_Home), this, [this] { m_listCommands->moveToTop(); });
+    edit->addAction(tr("Move to &Bottom"), QKeySequence(Qt::ALT | Qt::Key_End), this,
+                    [this] { m_listCommands->moveToBottom(); });
+    // Delete is the keyboard's Remove button while the list has the focus.
+    new QShortcut(QKeySequence::Delete, lstProjects, this, &frmProject::removeTasks, Qt::WidgetWithChildrenShortcut);
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    QAction *hideDone = view->addAction(tr("&Hide Done Tasks"));
+    hideDone->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    hideDone->setCheckable(true);
+    connect(hideDone, &QAction::toggled, m_filter, &TaskFilter::setHideDone);
+    connect(m_filter, &TaskFilter::hideDoneChanged, hideDone, &QAction::setChecked);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, [this] { showUsersGuide(this); });
@@ -151,19 +192,15 @@ bool frmProject::LoadProject()
         const auto makeRoom = [&](std::size_t count) { lstProjects->ReserveRows(count); };
         // Unsaved changes a crash left come back instead, if the user wants them.
         loaded = m_recovery->load(*document, ProjectFileName, {makeRoom, addRow}, &readStamp);
-        if (!loaded) {
-            // Back to mirroring the project that stays open, if any.
-            lstProjects->Clear();
-            if (XMLProject)
-                XMLProject->VisitTaskRows(addRow);
-        }
     }
-    // A refused file leaves the open project with its history.
-    if (!loaded)
+    // A refused file leaves the open project with its history, mirrored again.
+    if (!loaded) {
+        MirrorDocument();
         return refuse(loaded.message());
+    }
     startNewHistory();
     XMLProject = std::move(document);
-    tasksChanged();
+    m_filter->tasksChanged();
     // A loaded list starts on its first row, current and selected, so the
     // row Edit and Remove act on is marked from the start.
     lstProjects->SetCurrentRow(0);
@@ -221,7 +258,8 @@ void frmProject::RefreshProgress()
     const int done = lstProjects->CheckedRowCount();
     m_progress->setText(ProgressLine(ProjectFileName, done, total));
     UpdateProgress(ProgressPercentage(done, total));
-    showFindCount();
+    if (m_filter)
+        m_filter->showFindCount();
 }
 
 void frmProject::UpdateProgress(double dPercentage)
@@ -232,6 +270,22 @@ void frmProject::UpdateProgress(double dPercentage)
 QString frmProject::ProgressText() const
 {
     return m_progress->text();
+}
+
+void frmProject::MirrorDocument()
+{
+    const int current = lstProjects->CurrentRow();
+    {
+        ListControl::BulkLoad bulk(*lstProjects);
+        lstProjects->Clear();
+        if (XMLProject) {
+            lstProjects->ReserveRows(std::size_t(XMLProject->ChildCount()));
+            XMLProject->VisitTaskRows([this](const TaskRow &task) {
+                lstProjects->AddRow(QUtf8StringView(task.description), task.done ? 1 : 0, task.taskId);
+            });
+        }
+    }
+    lstProjects->SetCurrentRow(std::min(current, lstProjects->RowCount() - 1));
 }
 
 TaskElement frmProject::ReturnTaskID(qint32 lTaskID)
@@ -274,7 +328,8 @@ void frmProject::applyLayout()
     place(m_progress, g->progress);
     place(lstProjects, g->list);
     place(m_buttons, g->buttons);
-    placeFindBar();
+    if (m_filter)
+        m_filter->placeFindBar();
     lstProjects->SetColumnWidth(2, g->descriptionColumnPixels);
     RefreshProgress();
 }

@@ -1,26 +1,22 @@
 #pragma once
 
 #include "document/FileStamp.h"
-#include "document/FoldedTasks.h"
 #include "document/ProjectDocument.h"
 #include "ui/dialogs/TaskDialogOwner.h"
 
 #include <QMainWindow>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
-class FindBar;
+class ChangeApplier;
+class ListCommands;
 class ListControl;
-class QMenu;
 class ProgressPanel;
 class ProjectRecovery;
-class QAction;
-class QPushButton;
 class QFrame;
+class QPushButton;
 class QUndoStack;
+class TaskClipboard;
+class TaskFilter;
 
 // The project window: one open project's tasks, its progress line and bar,
 // the task buttons and the File, Edit and Help menus. It owns the open
@@ -56,6 +52,8 @@ public:
     QString ProgressText() const;
     // Keeps the unsaved changes safe in a recovery record.
     ProjectRecovery &Recovery() { return *m_recovery; }
+    // Fills the list anew from the document, keeping the current row's place.
+    void MirrorDocument();
 
     QWidget *taskDialogParent() override { return this; }
     Result saveNewTask(const TaskContent &content, qint32 &taskId) override;
@@ -68,45 +66,13 @@ protected:
 
 private:
     void buildControls();
+    // Every menu, command and shortcut of the window, in one place.
     void buildMenus();
     void applyLayout();
     void setCaption(bool withStar);
     void followSavedState(bool clean);
     void startNewHistory();
     bool refuse(const QString &message);
-
-    // Find, Hide Done Tasks and the other commands on the list's rows.
-    void buildListCommands(QMenu *edit);
-    void buildFindBar();
-    void openFind();
-    void closeFind();
-    void goToFirstMatch();
-    void applyTaskFilter();
-    void tasksChanged();
-    // Clears the find text, and then Hide Done Tasks, until the row is shown.
-    void revealRow(int row);
-    QString filterNote() const;
-    void showFindCount();
-    void placeFindBar();
-    QString findText() const;
-    // Whether there is a find text to look for.
-    bool searching() const;
-    // Whether the row's task holds the find text, as the last search found.
-    bool matchesFind(int row) const;
-    // The rows the find text and Hide Done Tasks let through, ascending.
-    void listShownTasks(int rowCount, std::vector<int> &shownRows, bool hideDone) const;
-    void foldTaskTexts();
-    using TaskMove = std::function<TaskArrangement(int shownCount, std::span<const int> chosenShown)>;
-    void moveChosenTasks(const QString &text, const TaskMove &move);
-    void moveChosenTasksBefore(int shownIndex);
-    void tickChosenTasks();
-    void removeDoneTasks();
-    void removeTaskRows(const std::vector<int> &rows);
-    // Copy, Cut and Paste of whole tasks.
-    void copyTasks();
-    void cutTasks();
-    void pasteTasks();
-    void insertTasks(const std::vector<TaskContent> &tasks);
 
     void CheckClicked(int row);
     void editCurrentTask();
@@ -133,16 +99,10 @@ private:
     QPushButton *m_cmdNew;
     QPushButton *m_cmdEditTask;
     QPushButton *m_cmdRemoveTasks;
-    FindBar *m_findBar = nullptr;
-    QAction *m_hideDone = nullptr;
-    // The tasks' folded texts while the find box is open, made anew at
-    // every change to the tasks.
-    std::optional<FoldedTasks> m_folded;
-    // The list's rows version the texts were folded at.
-    quint64 m_foldedRowsVersion = 0;
-    std::string m_foldedNeedle;
-    // The places of the tasks holding the find text.
-    FoldedTasks::Places m_found;
+    TaskFilter *m_filter = nullptr;
+    std::unique_ptr<ChangeApplier> m_applier;
+    std::unique_ptr<ListCommands> m_listCommands;
+    std::unique_ptr<TaskClipboard> m_clipboard;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
     // The file as last loaded or saved, to notice another program's changes.

@@ -1,14 +1,15 @@
 // The task commands of the project window: tick, add, edit, remove, print.
 #include "ui/project/frmProject.h"
 
-#include "document/ProjectFormat.h"
 #include "shell/AppPaths.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
 #include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
-#include "ui/project/TaskChanges.h"
+#include "ui/project/TaskFilter.h"
+#include "ui/project/ChangeApplier.h"
+#include "ui/project/ListCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,15 +32,12 @@ void frmProject::CheckClicked(int row)
 {
     if (lstProjects->CurrentRow() != row)
         lstProjects->SetCurrentRow(row);
-    // A row without a task changes nothing in the document.
     const qint32 taskId[] = {lstProjects->RowData(row)};
-    const int done = lstProjects->CellCheck(row, 1);
-    SavedTasks before = XMLProject ? XMLProject->CopyTasks(taskId) : SavedTasks();
-    if (!before.isEmpty() && XMLProject->SetTaskDone(taskId[0], done)) {
-        m_history->push(new RewriteTaskChange(*this, done == 1 ? tr("Tick") : tr("Clear Tick"), row, std::move(before),
-                                              XMLProject->CopyTasks(taskId)));
-        MakeDirty();
-    }
+    TaskListChange change = XMLProject ? XMLProject->PlanSetDone(taskId, lstProjects->CellCheck(row, 1)) : TaskListChange();
+    change.name = lstProjects->CellCheck(row, 1) == 1 ? tr("Tick") : tr("Clear Tick");
+    change.cursorAfter = change.cursorBefore = ListCursor::at(row);
+    m_applier->make(std::move(change));
+    // A row without a task changes nothing in the document.
     RefreshProgress();
 }
 
@@ -77,21 +75,12 @@ Result frmProject::saveNewTask(const TaskContent &content, qint32 &taskId)
 {
     if (!XMLProject)
         return Result::failure(tr("No project is open."));
-    SavedRoot rootBefore = XMLProject->CopyRoot();
-    const ProjectDocument::TaskAdded added = XMLProject->AppendTask(content);
-    if (!added.result)
-        return added.result;
-    taskId = added.taskId;
-    const qint32 addedId[] = {taskId};
-    m_history->push(new AddTaskChange(*this, std::move(rootBefore), XMLProject->CopyRoot(), XMLProject->CopyTasks(addedId)));
-    MakeDirty();
-    const TaskElement task = ReturnTaskID(taskId);
-    const int row = lstProjects->AddRow(QLatin1Char('|') + task.AttributeValue(ProjectFormat::Description));
-    lstProjects->SetRowData(row, taskId);
-    lstProjects->SetCellCheck(row, 1, content.done);
-    revealRow(row);
-    lstProjects->SetCurrentRow(row);
-    RefreshProgress();
+    PlannedChange planned = XMLProject->PlanInsertTasks(XMLProject->ChildCount(), std::span(&content, 1));
+    if (!planned.result)
+        return planned.result;
+    taskId = planned.change.backward.steps.front().taskIds.front();
+    planned.change.name = tr("Add Task");
+    m_applier->make(std::move(planned.change));
     return Result::success();
 }
 
@@ -99,16 +88,12 @@ Result frmProject::saveEditedTask(qint32 taskId, const TaskContent &content)
 {
     if (!XMLProject)
         return Result::failure(tr("No project is open."));
-    const qint32 editedId[] = {taskId};
-    SavedTasks before = XMLProject->CopyTasks(editedId);
-    if (Result rewritten = XMLProject->RewriteTask(taskId, content); !rewritten)
-        return rewritten;
-    const int row = lstProjects->CurrentRow();
-    m_history->push(new RewriteTaskChange(*this, tr("Edit Task"), row, std::move(before), XMLProject->CopyTasks(editedId)));
-    MakeDirty();
-    lstProjects->SetCellText(row, 2, ReturnTaskID(taskId).AttributeValue(ProjectFormat::Description));
-    lstProjects->SetCellCheck(row, 1, content.done);
-    RefreshProgress();
+    PlannedChange planned = XMLProject->PlanRewriteTask(taskId, content);
+    if (!planned.result)
+        return planned.result;
+    planned.change.name = tr("Edit Task");
+    planned.change.cursorAfter = planned.change.cursorBefore = ListCursor::at(lstProjects->CurrentRow());
+    m_applier->make(std::move(planned.change));
     return Result::success();
 }
 
@@ -126,31 +111,14 @@ void frmProject::removeTasks()
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    removeTaskRows(rows);
-}
-
-void frmProject::removeTaskRows(const std::vector<int> &rows)
-{
-    // One pass over the rows, the document and the list, however many rows
-    // go; a row without a task simply goes.
-    std::vector<qint32> taskIds;
-    taskIds.reserve(rows.size());
-    for (const int row : rows)
-        taskIds.push_back(lstProjects->RowData(row));
-    SavedTasks removed = XMLProject->TakeTasks(taskIds);
-    lstProjects->RemoveRows(rows);
-    if (!removed.isEmpty()) {
-        m_history->push(new RemoveTasksChange(*this, std::move(removed)));
-        MakeDirty();
-    }
-    RefreshProgress();
+    m_listCommands->removeRows(rows);
 }
 
 void frmProject::printTaskList()
 {
     lstProjects->SetPrintTitle(ProjectFileName);
     lstProjects->SetPrintSubTitle(ProgressText());
-    lstProjects->SetPrintFilterNote(filterNote());
+    lstProjects->SetPrintFilterNote(m_filter->filterNote());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(FileNameOf(ProjectFileName));
