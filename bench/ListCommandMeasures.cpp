@@ -4,6 +4,7 @@
 #include "FloorMeasures.h"
 #include "GeneratedProject.h"
 #include "LoadedWindow.h"
+#include "Targets.h"
 #include "Timing.h"
 #include "WindowMeasures.h"
 
@@ -53,13 +54,6 @@ void undo(frmProject &window)
         }
     }
     FailBench(QStringLiteral("no Undo command"));
-}
-
-bool printTarget(const char *name, double value, double limit)
-{
-    const bool ok = value <= limit;
-    std::printf("target %s: %.3fx (limit %.3fx) %s\n", name, value, limit, ok ? "ok" : "FAIL");
-    return ok;
 }
 
 // Counts the paint events a widget receives.
@@ -144,7 +138,7 @@ std::vector<int> spreadRows(int count, int rows)
 
 } // namespace
 
-bool RunListCommandBench()
+ListCommandFigures MeasureListCommands()
 {
     std::fprintf(stderr, "taskmere-bench: list commands (%d tasks)\n", Tasks);
     QTemporaryDir folder;
@@ -214,28 +208,47 @@ bool RunListCommandBench()
         laterKeys.push_back(sample.laterKeyMs);
         heap.push_back(sample.heapRatio);
     }
-    const double firstKey = Timing::median(firstKeys);
-    const double laterKey = Timing::median(laterKeys);
-    std::printf("\n| list command, %d tasks (median) | ms | / open |\n|---|---:|---:|\n", Tasks);
-    const auto row = [open](const char *name, double ms) { std::printf("| %s | %.3f | %.4fx |\n", name, ms, ms / open); };
-    row("open: LoadProject", open);
-    row("find: Ctrl+F, texts folded, box shown", Timing::median(openBars));
-    row("find: first key, list redrawn", firstKey);
-    row("find: a later key, list redrawn", laterKey);
-    row("hide done on", Timing::median(hideOn));
-    row("hide done off", Timing::median(hideOff));
-    row("move one task down", Timing::median(moveOne));
-    row("move 1,000 chosen tasks to the top", Timing::median(moveMany));
-    row("paste 10,000 lines", Timing::median(pastes));
-    std::printf("| heap with the find filter open / without | %.3fx | |\n\n", Timing::median(heap));
+    return {.tasks = Tasks,
+            .open = open,
+            .findBar = Timing::median(openBars),
+            .firstKey = Timing::median(firstKeys),
+            .laterKey = Timing::median(laterKeys),
+            .hideOn = Timing::median(hideOn),
+            .hideOff = Timing::median(hideOff),
+            .moveOne = Timing::median(moveOne),
+            .moveMany = Timing::median(moveMany),
+            .paste = Timing::median(pastes),
+            .heapRatio = Timing::median(heap)};
+}
 
+void PrintListCommandFigures(const ListCommandFigures &figures)
+{
+    std::printf("| list command, %d tasks (median) | ms | / open |\n|---|---:|---:|\n", figures.tasks);
+    const auto row = [&figures](const char *name, double value) {
+        std::printf("| %s | %.3f | %.4fx |\n", name, value, value / figures.open);
+    };
+    row("open: LoadProject", figures.open);
+    row("find: Ctrl+F, texts folded, box shown", figures.findBar);
+    row("find: first key, list redrawn", figures.firstKey);
+    row("find: a later key, list redrawn", figures.laterKey);
+    row("hide done on", figures.hideOn);
+    row("hide done off", figures.hideOff);
+    row("move one task down", figures.moveOne);
+    row("move 1,000 chosen tasks to the top", figures.moveMany);
+    row("paste 10,000 lines", figures.paste);
+    std::printf("| heap with the find filter open / without | %.3fx | |\n\n", figures.heapRatio);
+}
+
+bool PrintListCommandTargets(const ListCommandFigures &figures)
+{
+    const double open = figures.open;
     bool ok = true;
-    ok &= printTarget("find-key-vs-open", std::max(firstKey, laterKey) / open, 0.1);
-    ok &= printTarget("hide-done-on-vs-open", Timing::median(hideOn) / open, 0.1);
-    ok &= printTarget("hide-done-off-vs-open", Timing::median(hideOff) / open, 0.1);
-    ok &= printTarget("move-one-vs-open", Timing::median(moveOne) / open, 0.01);
-    ok &= printTarget("move-1000-to-top-vs-open", Timing::median(moveMany) / open, 0.1);
-    ok &= printTarget("paste-10000-lines-vs-open", Timing::median(pastes) / open, 0.5);
-    ok &= printTarget("find-filter-memory", Timing::median(heap), 1.2);
+    ok &= printTarget("find-key-vs-open", std::max(figures.firstKey, figures.laterKey) / open, 0.1, ratio);
+    ok &= printTarget("hide-done-on-vs-open", figures.hideOn / open, 0.1, ratio);
+    ok &= printTarget("hide-done-off-vs-open", figures.hideOff / open, 0.1, ratio);
+    ok &= printTarget("move-one-vs-open", figures.moveOne / open, 0.01, ratio);
+    ok &= printTarget("move-1000-to-top-vs-open", figures.moveMany / open, 0.1, ratio);
+    ok &= printTarget("paste-10000-lines-vs-open", figures.paste / open, 0.5, ratio);
+    ok &= printTarget("find-filter-memory", figures.heapRatio, 1.2, ratio);
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "BenchFailure.h"
 #include "GeneratedProject.h"
 #include "LoadedWindow.h"
+#include "Targets.h"
 #include "Timing.h"
 #include "WindowMeasures.h"
 #include "YesAnswerer.h"
@@ -34,17 +35,6 @@ namespace {
 constexpr int Runs = 7;
 constexpr int Ticks = 51;
 constexpr int RecordedChanges = 1000;
-
-struct Figures
-{
-    double open = 0;
-    double tickRecord = 0;        // the tick's change copied and handed over
-    double firstChangeOnDisk = 0; // a new record: the file copied as its snapshot, the change synced
-    double tickOnDisk = 0;        // a tick handed over until synced
-    double removeRecord = 0;      // removing half the tasks, handed over
-    double undoRemoveRecord = 0;  // taking that removal back, handed over
-    double recover = 0;           // LoadProject of the project with 1,000 recorded changes
-};
 
 QUndoStack &historyOf(frmProject &window)
 {
@@ -219,16 +209,9 @@ void measureOpenAndRecovery(Figures &figures, const QString &path)
     figures.recover = Timing::median(recover);
 }
 
-bool target(const char *what, double value, double limit, const char *unit)
-{
-    const bool holds = value <= limit;
-    std::printf("%s %s: %.3f %s (limit %.3f)\n", holds ? "PASS" : "FAIL", what, value, unit, limit);
-    return holds;
-}
-
 } // namespace
 
-bool Run(int tasks)
+Figures Measure(int tasks)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -239,22 +222,31 @@ bool Run(int tasks)
     const QString path = WriteGeneratedProject(folder.path(), tasks);
 
     Figures figures;
+    figures.tasks = tasks;
     measureTicks(figures, path);
     measureRemoval(figures, path);
     measureOpenAndRecovery(figures, path);
+    return figures;
+}
 
-    std::printf("\n| recovery record, %d tasks (median) | ms |\n|---|---:|\n", tasks);
+void PrintFigures(const Figures &figures)
+{
+    std::printf("| recovery record, %d tasks (median) | ms |\n|---|---:|\n", figures.tasks);
     std::printf("| open: LoadProject | %.3f |\n", figures.open);
     std::printf("| record a tick: change copied and handed to the writer (window's thread, processor time) | %.4f |\n", figures.tickRecord);
     std::printf("| a tick from hand-over to synced on disk (writer's thread) | %.3f |\n", figures.tickOnDisk);
     std::printf("| the first change of a record on disk: file copied as snapshot, change synced | %.3f |\n", figures.firstChangeOnDisk);
-    std::printf("| record a removal of %d tasks (window's thread, processor time) | %.3f |\n", tasks / 2, figures.removeRecord);
+    std::printf("| record a removal of %d tasks (window's thread, processor time) | %.3f |\n", figures.tasks / 2, figures.removeRecord);
     std::printf("| record the undo of that removal (window's thread, processor time) | %.3f |\n", figures.undoRemoveRecord);
     std::printf("| recover %d recorded changes: LoadProject | %.3f |\n\n", RecordedChanges, figures.recover);
-    bool holds = target("record one tick <= 1% of open", figures.tickRecord, figures.open / 100, "ms");
-    holds &= target("record a removal of half the tasks <= 0.1x open", figures.removeRecord, figures.open / 10, "ms");
-    holds &= target("a change on disk within 2 s", std::max(figures.firstChangeOnDisk, figures.tickOnDisk), 2000, "ms");
-    holds &= target("recover 1,000 recorded changes <= 1.5x open", figures.recover, figures.open * 1.5, "ms");
+}
+
+bool PrintTargets(const Figures &figures)
+{
+    bool holds = printTarget("record-tick-vs-open", figures.tickRecord / figures.open, 0.01, percent);
+    holds &= printTarget("record-remove-half-vs-open", figures.removeRecord / figures.open, 0.1, ratio);
+    holds &= printTarget("change-on-disk-ms", std::max(figures.firstChangeOnDisk, figures.tickOnDisk), 2000, milliseconds);
+    holds &= printTarget("recover-1000-changes-vs-open", figures.recover / figures.open, 1.5, ratio);
     return holds;
 }
 

@@ -1,5 +1,8 @@
 #include "Report.h"
 
+#include "BenchFailure.h"
+#include "Targets.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -14,25 +17,6 @@ namespace {
 // ten times smaller.
 constexpr int TargetTasks = 100000;
 constexpr int LinearityTasks = 10000;
-
-void printHugeValueTable(const Figures &figures);
-bool printHugeValueTargets(const Figures &figures);
-bool printTarget(const char *name, double value, double limit, const std::function<QString(double)> &format);
-
-QString ms(double value)
-{
-    return QString::number(value, 'f', value < 10 ? 3 : 1);
-}
-
-QString ratio(double value)
-{
-    return QString::number(value, 'f', 2) + QLatin1Char('x');
-}
-
-QString percent(double value)
-{
-    return QString::number(value * 100, 'f', 3) + QLatin1Char('%');
-}
 
 QString microsPerTask(double msValue, int tasks)
 {
@@ -54,6 +38,32 @@ void printConditions()
     const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("unknown");
     std::printf("Machine: %d logical CPUs, load average %s at the end of the run; wall-clock medians.\n\n",
                 QThread::idealThreadCount(), load.constData());
+}
+
+// Both sizes the targets are judged on are measured in every full run.
+const SizeFigures &sizeWith(const Figures &figures, int tasks)
+{
+    for (const SizeFigures &size : figures.sizes) {
+        if (size.tasks == tasks)
+            return size;
+    }
+    FailBench(QStringLiteral("no figures at %1 tasks").arg(tasks));
+}
+
+// Time per task at the large size over time per task at the smaller one.
+double perTaskGrowth(double large, double small)
+{
+    return (large / TargetTasks) / (small / LinearityTasks);
+}
+
+void printGrowthTable(const Figures &figures)
+{
+    const SizeFigures &l = sizeWith(figures, TargetTasks);
+    const SizeFigures &s = sizeWith(figures, LinearityTasks);
+    std::printf("\n| time per task at %s tasks / at %s tasks | growth |\n|---|---:|\n",
+                qPrintable(QStringLiteral("%L1").arg(TargetTasks)), qPrintable(QStringLiteral("%L1").arg(LinearityTasks)));
+    std::printf("| open: LoadProject | %s |\n| floor parse: pugixml load_buffer | %s |\n",
+                qPrintable(ratio(perTaskGrowth(l.open, s.open))), qPrintable(ratio(perTaskGrowth(l.floorParse, s.floorParse))));
 }
 
 void printTable(const Figures &figures)
@@ -110,6 +120,7 @@ void printTable(const Figures &figures)
     printRow(QStringLiteral("memory added by the open project (KiB)"), sizes, [](const SizeFigures &s) { return QString::number(s.memoryAddedKiB); });
     printRow(QStringLiteral("memory added / file size"), sizes,
              [](const SizeFigures &s) { return ratio(static_cast<double>(s.memoryAddedKiB) * 1024.0 / static_cast<double>(s.fileBytes)); });
+    printGrowthTable(figures);
 
     std::printf("\n| attribute flood: %s MiB of distinct attributes on the root (median) | ms |\n|---|---:|\n",
                 qPrintable(QString::number(static_cast<double>(figures.floodBytes) / (1024.0 * 1024.0), 'f', 0)));
@@ -122,10 +133,12 @@ void printTable(const Figures &figures)
                 qPrintable(ms(figures.startupTaskmere)), qPrintable(ms(figures.startupBare)),
                 qPrintable(ratio(figures.startupTaskmere / figures.startupBare)));
 
-    printHugeValueTable(figures);
+    PrintHugeValueFigures(figures);
 }
 
-void printHugeValueTable(const Figures &figures)
+} // namespace
+
+void PrintHugeValueFigures(const Figures &figures)
 {
     std::printf("| task dialog over a 20 MB Details and a 2 MB Description (median) | notes in lines of 100 | notes in one line |\n"
                 "|---|---:|---:|\n");
@@ -141,62 +154,30 @@ void printHugeValueTable(const Figures &figures)
 }
 
 // A fraction of a second to open, idle while open, and keys that answer at once.
-bool printHugeValueTargets(const Figures &figures)
+bool PrintHugeValueTargets(const Figures &figures)
 {
     bool ok = true;
     for (const HugeValueFigures *huge : {&figures.hugeInLines, &figures.hugeOneLine}) {
         const bool inLines = huge == &figures.hugeInLines;
-        ok &= printTarget(inLines ? "huge-values-open-ms (lines)" : "huge-values-open-ms (one line)", huge->openMs, 500, ms);
+        ok &= printTarget(inLines ? "huge-values-open-ms (lines)" : "huge-values-open-ms (one line)", huge->openMs, 500, milliseconds);
         ok &= printTarget(inLines ? "huge-values-idle-ms-per-s (lines)" : "huge-values-idle-ms-per-s (one line)",
-                          huge->idleCpuMsPerS, 20, ms);
+                          huge->idleCpuMsPerS, 20, msPerSecond);
         ok &= printTarget(inLines ? "huge-values-key-ms (lines)" : "huge-values-key-ms (one line)",
-                          std::max(huge->detailsKeyMs, huge->descriptionKeyMs), 50, ms);
+                          std::max(huge->detailsKeyMs, huge->descriptionKeyMs), 50, milliseconds);
     }
     return ok;
 }
 
-const SizeFigures *sizeWith(const Figures &figures, int tasks)
-{
-    for (const SizeFigures &size : figures.sizes) {
-        if (size.tasks == tasks)
-            return &size;
-    }
-    return nullptr;
-}
-
-bool printTarget(const char *name, double value, double limit, const std::function<QString(double)> &format)
-{
-    const bool ok = value <= limit;
-    std::printf("target %s: %s (limit %s) %s\n", name, qPrintable(format(value)), qPrintable(format(limit)), ok ? "ok" : "FAIL");
-    return ok;
-}
-
-// Time per task at the large size over time per task at the smaller one.
-double perTaskGrowth(double large, double small)
-{
-    return (large / TargetTasks) / (small / LinearityTasks);
-}
-
-} // namespace
-
-bool PrintHugeValueReport(const Figures &figures)
-{
-    printHugeValueTable(figures);
-    return printHugeValueTargets(figures);
-}
-
-bool PrintReport(const Figures &figures)
+void PrintFigures(const Figures &figures)
 {
     printConditions();
     printTable(figures);
-    const SizeFigures *large = sizeWith(figures, TargetTasks);
-    const SizeFigures *small = sizeWith(figures, LinearityTasks);
-    if (!large || !small) {
-        std::printf("target all: not measured (limit %d and %d tasks) FAIL\n", TargetTasks, LinearityTasks);
-        return false;
-    }
-    const SizeFigures &l = *large;
-    const SizeFigures &s = *small;
+}
+
+bool PrintTargets(const Figures &figures)
+{
+    const SizeFigures &l = sizeWith(figures, TargetTasks);
+    const SizeFigures &s = sizeWith(figures, LinearityTasks);
     bool ok = true;
     ok &= printTarget("open-vs-floor-parse", l.open / l.floorParse, 1.5, ratio);
     ok &= printTarget("save-less-folder-sync-vs-floor", l.saveLessFolderSync() / (l.floorSerialise + l.plainWrite), 1.3, ratio);
@@ -211,14 +192,12 @@ bool PrintReport(const Figures &figures)
     // Every check of a load stays linear: the worst file for them costs a
     // few parses of itself, not hours.
     ok &= printTarget("flood-open-vs-floor-parse", figures.floodOpen / figures.floodFloorParse, 4, ratio);
-    ok &= printHugeValueTargets(figures);
+    ok &= PrintHugeValueTargets(figures);
     // Between the two sizes the tree outgrows the processor's caches, which
     // slows even the bare parse per task; open's growth is judged against
     // the growth of that parse.
     const double openGrowth = perTaskGrowth(l.open, s.open);
     const double floorGrowth = perTaskGrowth(l.floorParse, s.floorParse);
-    std::printf("growth per task, %d against %d tasks: open %s, floor parse %s\n", TargetTasks, LinearityTasks,
-                qPrintable(ratio(openGrowth)), qPrintable(ratio(floorGrowth)));
     ok &= printTarget("open-linear-vs-floor-parse", openGrowth / floorGrowth, 1.2, ratio);
     ok &= printTarget("save-linear", perTaskGrowth(l.saveLessFolderSync(), s.saveLessFolderSync()), 1.5, ratio);
     // The question's fixed cost would hide growth in the removal itself, so

@@ -2,9 +2,11 @@
 
 #include "Figures.h"
 
-// Prints the figures as a markdown table, then one line per target:
-// "target NAME: VALUE (limit LIMIT) ok|FAIL". True when every target holds.
-bool PrintReport(const Figures &figures);
+// The figures as markdown tables.
+void PrintFigures(const Figures &figures);
+// Then one line per target (printTarget). True when every target holds.
+bool PrintTargets(const Figures &figures);
 
 // The task dialog over huge values alone (taskmere-bench --huge-values).
-bool PrintHugeValueReport(const Figures &figures);
+void PrintHugeValueFigures(const Figures &figures);
+bool PrintHugeValueTargets(const Figures &figures);

@@ -1,8 +1,9 @@
 // taskmere-bench: times the program's own load, save, tick, add and remove
 // paths on generated projects against what pugixml and the system calls
 // alone take, its start-up against a bare Qt window, and its memory against
-// the file size; prints a table and one line per target. Exit status 0 when
-// every target holds, 1 when one fails, 2 when a step could not be measured.
+// the file size; prints the figures as tables, then one line per target.
+// Exit status 0 when every target holds, 1 when one fails, 2 when a step
+// could not be measured.
 #include "BenchSuite.h"
 #include "ListCommandMeasures.h"
 #include "MemoryProbe.h"
@@ -27,6 +28,14 @@ void dropOffscreenNoise(QtMsgType type, const QMessageLogContext &context, const
         qtHandler(type, context, message);
 }
 
+// One part of the benchmark run alone: its figures, then its targets.
+template <typename PartFigures>
+int reportAlone(const PartFigures &figures, void (*printFigures)(const PartFigures &), bool (*printTargets)(const PartFigures &))
+{
+    printFigures(figures);
+    return printTargets(figures) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,11 +57,11 @@ int main(int argc, char *argv[])
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
         return RunMemoryProbe(arguments.at(2), arguments.at(3));
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--huge-values"))
-        return PrintHugeValueReport(RunHugeValueBench()) ? 0 : 1;
+        return reportAlone(RunHugeValueBench(), PrintHugeValueFigures, PrintHugeValueTargets);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--list-commands"))
-        return RunListCommandBench() ? 0 : 1;
+        return reportAlone(MeasureListCommands(), PrintListCommandFigures, PrintListCommandTargets);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--recovery"))
-        return RecoveryMeasures::Run(100000) ? 0 : 1;
+        return reportAlone(RecoveryMeasures::Measure(100000), RecoveryMeasures::PrintFigures, RecoveryMeasures::PrintTargets);
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: taskmere-bench\n"
                              "       taskmere-bench --huge-values   (only the task dialog over huge values)\n"
@@ -61,8 +70,16 @@ int main(int argc, char *argv[])
                              "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
         return 2;
     }
-    const bool suiteHolds = PrintReport(RunBenchSuite({1000, 10000, 100000}));
-    const bool listCommandsHold = RunListCommandBench();
-    const bool recoveryHolds = RecoveryMeasures::Run(100000);
-    return suiteHolds && listCommandsHold && recoveryHolds ? 0 : 1;
+    // Every part is measured before anything is printed, so that all the
+    // targets come together after all the figures.
+    const Figures suite = RunBenchSuite({1000, 10000, 100000});
+    const ListCommandFigures listCommands = MeasureListCommands();
+    const RecoveryMeasures::Figures recovery = RecoveryMeasures::Measure(100000);
+    PrintFigures(suite);
+    PrintListCommandFigures(listCommands);
+    RecoveryMeasures::PrintFigures(recovery);
+    bool hold = PrintTargets(suite);
+    hold &= PrintListCommandTargets(listCommands);
+    hold &= RecoveryMeasures::PrintTargets(recovery);
+    return hold ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs the benchmark twice: from the RelWithDebInfo build
 # in ./build and from a Release build in ./build-release, which is what users
-# run. Each run prints a markdown table of the figures, then one line per
+# run. Each run prints the figures as markdown tables, then one line per
 # target. Exit status 0 only when every target holds in both runs, else the
 # worse of the two (1: a target failed, 2: a step could not be measured).
 # The figures are wall-clock medians: run it on an otherwise idle machine.
