@@ -13,7 +13,7 @@
 #include "document/RecoveryWriter.h"
 #include "ui/controls/ListControl.h"
 #include "ui/project/ProjectRecovery.h"
-#include "ui/project/TaskChanges.h"
+#include "ui/project/ChangeApplier.h"
 #include "ui/project/frmProject.h"
 
 #include <QAbstractItemView>
@@ -41,6 +41,15 @@ QUndoStack &historyOf(frmProject &window)
     return *window.findChild<QUndoStack *>();
 }
 
+// The change the history's step carries: every step is a ChangeCommand.
+const TaskListChange &changeAt(frmProject &window, int step)
+{
+    const QUndoCommand *command = historyOf(window).command(step);
+    if (!command)
+        FailBench(QStringLiteral("the history has no such step"));
+    return static_cast<const ChangeCommand *>(command)->change();
+}
+
 // Neither the window's record nor the benchmark's own outlives a measure:
 // a record left behind would be offered when the project is next opened.
 void dropRecords(frmProject &window, RecoveryWriter &writer)
@@ -64,14 +73,9 @@ double threadCpuMs()
 // wall-clock of a few milliseconds mostly measures the other work.
 double recordMs(RecoveryWriter &writer, frmProject &window, int step, bool forward)
 {
-    const auto *change = dynamic_cast<const TaskChange *>(historyOf(window).command(step));
-    if (!change)
-        FailBench(QStringLiteral("the history holds no task change"));
+    const TaskListChange &change = changeAt(window, step);
     const double start = threadCpuMs();
-    std::optional<RecordedChange> recorded = change->recorded(forward);
-    if (!recorded)
-        FailBench(QStringLiteral("a task change cannot be recorded"));
-    writer.record(std::move(*recorded));
+    writer.record(forward ? change.forward : change.backward);
     return threadCpuMs() - start;
 }
 
@@ -89,9 +93,9 @@ void measureTicks(Figures &figures, const QString &path)
     frmProject &window = loaded.window();
     RecoveryWriter writer;
     tickRow(loaded, 0);
-    const auto *first = dynamic_cast<const TaskChange *>(historyOf(window).command(0));
+    const RecordedChange &first = changeAt(window, 0).forward;
     figures.firstChangeOnDisk = Timing::timeMs([&] {
-        writer.startFromFile(path, StampOf(path), *first->recorded(true));
+        writer.startFromFile(path, StampOf(path), first);
         writer.waitUntilWritten();
     });
     std::vector<double> record, onDisk;
@@ -116,7 +120,7 @@ void measureRemoval(Figures &figures, const QString &path)
         frmProject &window = loaded.window();
         RecoveryWriter writer;
         tickRow(loaded, 1);
-        writer.startFromFile(path, StampOf(path), *dynamic_cast<const TaskChange *>(historyOf(window).command(0))->recorded(true));
+        writer.startFromFile(path, StampOf(path), changeAt(window, 0).forward);
         QAbstractItemView &view = loaded.view();
         const QAbstractItemModel &model = *view.model();
         QItemSelection selection;

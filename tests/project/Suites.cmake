@@ -10,3 +10,4 @@ taskmere_add_test(tst_printerjob tst_printerjob.cpp PrivatePrintServer.cpp GUI L
 set_tests_properties(tst_printerjob PROPERTIES TIMEOUT 300)
 taskmere_add_test(tst_listcommands tst_listcommands.cpp GUI)
 taskmere_add_test(tst_recovery tst_recovery.cpp GUI)
+taskmere_add_test(tst_changetable tst_changetable.cpp GUI)
