@@ -9,8 +9,8 @@
 #include "YesAnswerer.h"
 
 #include "document/ProjectDocument.h"
-#include "document/RecoveryRecord.h"
-#include "document/RecoveryWriter.h"
+#include "recovery/RecoveryRecord.h"
+#include "recovery/RecoveryWriter.h"
 #include "ui/controls/ListControl.h"
 #include "ui/project/ProjectRecovery.h"
 #include "ui/project/ChangeApplier.h"

@@ -1,7 +1,7 @@
 #include "ui/project/ProjectRecovery.h"
 
 #include "document/ProjectDocument.h"
-#include "document/RecoveryWriter.h"
+#include "recovery/RecoveryWriter.h"
 #include "shell/AppPaths.h"
 #include "ui/controls/Prompts.h"
 #include "ui/project/frmProject.h"

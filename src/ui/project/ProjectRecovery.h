@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/FileStamp.h"
-#include "document/RecoveryRecord.h"
+#include "recovery/RecoveryRecord.h"
 #include "document/TaskRow.h"
 #include "shell/Result.h"
 

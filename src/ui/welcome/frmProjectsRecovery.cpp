@@ -3,7 +3,7 @@
 #include "ui/welcome/frmProjects.h"
 
 #include "document/ProjectDocument.h"
-#include "document/RecoveryRecord.h"
+#include "recovery/RecoveryRecord.h"
 #include "shell/AppPaths.h"
 #include "ui/controls/ProjectFiles.h"
 #include "ui/controls/Prompts.h"

@@ -1,4 +1,4 @@
-#include "document/RecoveryRecord.h"
+#include "recovery/RecoveryRecord.h"
 
 #include "document/AtomicSave.h"
 #include "document/FileProblem.h"

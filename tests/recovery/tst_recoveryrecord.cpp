@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "document/ProjectDocument.h"
 #include "document/RecordedChange.h"
-#include "document/RecoveryRecord.h"
-#include "document/RecoveryWriter.h"
+#include "recovery/RecoveryRecord.h"
+#include "recovery/RecoveryWriter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "document/RecoveryWriter.h"
+#include "recovery/RecoveryWriter.h"
 
 #include "document/FileProblem.h"
 #include "document/ProjectDocument.h"

@@ -2,7 +2,7 @@
 
 #include "document/FileStamp.h"
 #include "document/RecordedChange.h"
-#include "document/RecoveryRecord.h"
+#include "recovery/RecoveryRecord.h"
 
 #include <QObject>
 #include <condition_variable>

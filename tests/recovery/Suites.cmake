@@ -1,0 +1,1 @@
+taskmere_add_test(tst_recoveryrecord tst_recoveryrecord.cpp)
