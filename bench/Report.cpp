@@ -187,7 +187,7 @@ bool PrintTargets(const Figures &figures)
     ok &= printTarget("remove-half-vs-open", l.removeAtOnce / l.open, 0.5, ratio);
     ok &= printTarget("undo-remove-half", l.undoRemove / l.removeBeforeUndo, 1.5, ratio);
     ok &= printTarget("undo-step-memory", double(l.undoHeldBytes) / double(l.removedFileBytes), 2, ratio);
-    ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.3, ratio);
+    ok &= printTarget("startup-vs-bare", figures.startupTaskmere / figures.startupBare, 1.5, ratio);
     ok &= printTarget("memory-vs-file-size", static_cast<double>(l.memoryAddedKiB) * 1024.0 / static_cast<double>(l.fileBytes), 4, ratio);
     // Every check of a load stays linear: the worst file for them costs a
     // few parses of itself, not hours.

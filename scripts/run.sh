@@ -3,5 +3,5 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh run
-./scripts/build.sh taskmere
+BUILD_TESTING=OFF ./scripts/build.sh taskmere
 exec ./build/bin/taskmere

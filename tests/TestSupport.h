@@ -12,6 +12,10 @@
 // the test's own, so tests never touch each other's projects.
 namespace TestSupport {
 
+// Where each suite keeps the user's state while it runs, in a folder named
+// "PID-XXXXXX" after its process (PrivateUserFolders.cpp).
+inline constexpr char UserFoldersBase[] = TASKMERE_BUILD_DIR "/test-user-folders";
+
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -3,8 +3,7 @@
 #include "ui/controls/WindowLook.h"
 
 #include <QApplication>
-#include <QGroupBox>
-#include <QStyleFactory>
+#include <QDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include <QStyleOption>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,8 @@ private slots:
     void cleanup();
     void programIconMatchesTheVectorIcon_data();
     void programIconMatchesTheVectorIcon();
-    void programIconOffersEveryPreRenderedSize();
+    void windowsShowTheProgramIconAtEverySize_data();
+    void windowsShowTheProgramIconAtEverySize();
     void designFontsShowTheFaceQtWouldFallBackTo_data();
     void designFontsShowTheFaceQtWouldFallBackTo();
     void defaultFontKeepsItsFace();
@@ -32,8 +33,6 @@ private slots:
     void checkBoxBorderStandsOutFromWhite();
     void focusedBoxesShowAFrame_data();
     void focusedBoxesShowAFrame();
-    void groupBoxFrameLooksAsFusions_data();
-    void groupBoxFrameLooksAsFusions();
 };
 
 namespace {
@@ -118,14 +117,32 @@ void TestWindowLook::programIconMatchesTheVectorIcon()
     QVERIFY(difference.mean <= (preRendered ? 0.5 : 8.0));
 }
 
-void TestWindowLook::programIconOffersEveryPreRenderedSize()
+void TestWindowLook::windowsShowTheProgramIconAtEverySize_data()
 {
+    QTest::addColumn<bool>("fixedDialog");
+    QTest::newRow("window") << false;
+    QTest::newRow("fixed dialog") << true;
+}
+
+void TestWindowLook::windowsShowTheProgramIconAtEverySize()
+{
+    QFETCH(bool, fixedDialog);
+    QDialog window;
+    if (fixedDialog)
+        applyFixedDialogLook(window, QStringLiteral("Über Taskmere"), 4800, 3600);
+    else
+        applyProgramLook(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
     QList<QSize> expected;
     for (const int pixels : ProgramIconSizes)
         expected.append(QSize(pixels, pixels));
-    QCOMPARE(programIcon().availableSizes(), expected);
+    const QIcon shown = window.windowHandle()->icon();
+    QCOMPARE(shown.availableSizes(), expected);
+    QCOMPARE(shown.pixmap(QSize(32, 32), 1.0).toImage(), programIcon().pixmap(QSize(32, 32), 1.0).toImage());
     // At two pixels to the point the icon is drawn from the larger image.
-    const QPixmap sharp = programIcon().pixmap(QSize(48, 48), 2.0);
+    const QPixmap sharp = shown.pixmap(QSize(48, 48), 2.0);
     QCOMPARE(sharp.size(), QSize(96, 96));
     QCOMPARE(sharp.devicePixelRatio(), 2.0);
 }
@@ -254,43 +271,6 @@ void TestWindowLook::focusedBoxesShowAFrame()
     }
     box->setStyle(nullptr);
     window.setStyle(nullptr);
-}
-
-void TestWindowLook::groupBoxFrameLooksAsFusions_data()
-{
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QColor>("window");
-    QTest::addColumn<QSize>("size");
-    const QColor programGrey(238, 238, 238);
-    QTest::newRow("titled, program grey") << QStringLiteral("Projects") << programGrey << QSize(300, 120);
-    QTest::newRow("titled, white") << QStringLiteral("Проекты") << QColor(Qt::white) << QSize(160, 200);
-    QTest::newRow("untitled") << QString() << programGrey << QSize(90, 40);
-    QTest::newRow("tall title font") << QStringLiteral("プロジェクト") << QColor(Qt::darkGray) << QSize(200, 90);
-}
-
-void TestWindowLook::groupBoxFrameLooksAsFusions()
-{
-    QFETCH(QString, title);
-    QFETCH(QColor, window);
-    QFETCH(QSize, size);
-    const auto drawn = [&](QStyle *style) {
-        QGroupBox box(title);
-        box.setStyle(style);
-        QPalette palette = box.palette();
-        palette.setColor(QPalette::Window, window);
-        box.setPalette(palette);
-        box.setAutoFillBackground(true);
-        box.resize(size);
-        return box.grab().toImage();
-    };
-    ProgramStyle program;
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    const Difference difference = differenceOf(drawn(&program), drawn(fusion.get()));
-    qInfo("channels differ by up to %d, by %.3f on average", difference.largest, difference.mean);
-    // Rounding at the corners only; a misplaced or missing frame line differs
-    // by 27 along a whole side, which is above 1 on average in the smallest box.
-    QVERIFY(difference.largest <= 14);
-    QVERIFY(difference.mean <= 0.3);
 }
 
 QTEST_MAIN(TestWindowLook)

@@ -17,3 +17,7 @@ if(TASKMERE_SANITIZE)
         LABELS quick
         PASS_REGULAR_EXPRESSION "LeakSanitizer: detected memory leaks.*4242 byte\\(s\\) in 1 object\\(s\\)")
 endif()
+
+# Runs other suites as a developer would by hand, in a home of its own.
+taskmere_add_test(tst_untouchedhome tst_untouchedhome.cpp)
+add_dependencies(tst_untouchedhome tst_projectcommands tst_listcommands)

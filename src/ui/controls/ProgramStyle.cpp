@@ -1,7 +1,6 @@
 #include "ui/controls/ProgramStyle.h"
 
 #include <QAbstractScrollArea>
-#include <QGroupBox>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -17,9 +16,6 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
     case PE_IndicatorCheckBox:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         drawCheckBoxBorder(option, painter);
-        return;
-    case PE_FrameGroupBox:
-        drawGroupBoxFrame(option, painter, widget);
         return;
     case PE_Frame:
     case PE_FrameLineEdit:
@@ -68,38 +64,5 @@ void ProgramStyle::drawFocusFrame(const QStyleOption *option, QPainter *painter)
     painter->setPen(QPen(option->palette.color(QPalette::Highlight), FocusFrameWidth));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(1, 1, -1, -1));
-    painter->restore();
-}
-
-void ProgramStyle::drawShadedEdge(QPainter *painter, const QRect &edge, int sideAlpha, int cornerAlpha)
-{
-    const QColor side(0, 0, 0, sideAlpha);
-    painter->fillRect(QRect(edge.left() + 1, edge.top(), edge.width() - 2, 1), side);
-    painter->fillRect(QRect(edge.left() + 1, edge.bottom(), edge.width() - 2, 1), side);
-    painter->fillRect(QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), side);
-    painter->fillRect(QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), side);
-    const QColor corner(0, 0, 0, cornerAlpha);
-    for (const QPoint point : {edge.topLeft(), edge.topRight(), edge.bottomLeft(), edge.bottomRight()})
-        painter->fillRect(QRect(point, QSize(1, 1)), corner);
-}
-
-void ProgramStyle::drawGroupBoxFrame(const QStyleOption *option, QPainter *painter, const QWidget *widget) const
-{
-    // Below the title, as Fusion places it: a box without title or check box
-    // keeps only Fusion's small top margin.
-    constexpr int fusionTopMargin = 3;
-    const auto *box = qobject_cast<const QGroupBox *>(widget);
-    const bool titled = !box || box->isCheckable() || !box->title().isEmpty();
-    const int top = fusionTopMargin
-        + (titled ? std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget), option->fontMetrics.height()) : 0);
-    // Fusion's image leaves its first row and column clear.
-    const QRect outline = option->rect.adjusted(1, top + 1, 0, 0);
-    // Fusion's shades, as darkenings of whatever lies beneath: a grey outline
-    // and a soft inner edge, each with a lighter corner pixel that rounds
-    // it, around a faint face.
-    painter->save();
-    drawShadedEdge(painter, outline, 27, 11);
-    drawShadedEdge(painter, outline.adjusted(1, 1, -1, -1), 7, 20);
-    painter->fillRect(outline.adjusted(2, 2, -2, -2), QColor(0, 0, 0, 3));
     painter->restore();
 }

@@ -6,9 +6,7 @@
 // Fusion, as Qt draws it, with two changes that make the controls easier to
 // see: a check box's border is dark enough to stand out from white, and a
 // focused text box or list shows a frame in the selection colour, as Fusion
-// shows none on a multi-line box. A group box's frame looks as Fusion's, but
-// is drawn rather than read from Fusion's image: reading that image is what
-// made Qt load every image reader plugin it has as the first window showed.
+// shows none on a multi-line box.
 class ProgramStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -28,6 +26,4 @@ public:
 private:
     static void drawCheckBoxBorder(const QStyleOption *option, QPainter *painter);
     static void drawFocusFrame(const QStyleOption *option, QPainter *painter);
-    static void drawShadedEdge(QPainter *painter, const QRect &edge, int sideAlpha, int cornerAlpha);
-    void drawGroupBoxFrame(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
 };

@@ -8,6 +8,8 @@
 // no filter it passes every change on as it comes; with one it keeps only
 // the ascending list of shown rows (at most 4 bytes a row), so a new
 // filter over 100,000 rows is one pass and one reset.
+// Not a QSortFilterProxyModel: measured here at 100,000 rows, its
+// invalidateFilter() took 6.5-15.8 s, this model 2-4 ms.
 class ShownRowsModel final : public QAbstractProxyModel
 {
     Q_OBJECT

@@ -8,8 +8,6 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
@@ -65,19 +63,16 @@ void applyProgramLook(QWidget &window)
 
 QIcon programIcon()
 {
+    // The icons live in a static library, which registers them only when asked.
+    Q_INIT_RESOURCE(taskmere);
     QIcon icon;
-    for (const ProgramIconImage &image : ProgramIconImages) {
-        // Read in place; the pixmap takes its own copy.
-        const QImage pixels(reinterpret_cast<const uchar *>(image.argb), image.pixels, image.pixels,
-                            QImage::Format_ARGB32_Premultiplied);
-        icon.addPixmap(QPixmap::fromImage(pixels));
-    }
+    for (const int pixels : ProgramIconSizes)
+        icon.addFile(QStringLiteral(":/icons/taskmere-%1.png").arg(pixels), QSize(pixels, pixels));
     return icon;
 }
 
 QIcon vectorProgramIcon()
 {
-    // The icons live in a static library, which registers them only when asked.
     Q_INIT_RESOURCE(taskmere);
     return QIcon(QStringLiteral(":/icons/taskmere.svg"));
 }

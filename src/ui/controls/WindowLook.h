@@ -1,16 +1,20 @@
 #pragma once
 
-#include "ui/controls/ProgramIconPixels.h"
-
 #include <QFont>
 #include <QIcon>
+
+#include <array>
 
 class QDialog;
 class QString;
 class QWidget;
 
-// The program icon for windows, from the pre-rendered images compiled in:
-// nothing is read or decoded, so no image reader plugin is loaded for it.
+// The sizes, in pixels, at which the program icon comes pre-rendered from the
+// vector icon: 16 to 48 at one and at two pixels to the point.
+inline constexpr std::array ProgramIconSizes{16, 24, 32, 48, 64, 96};
+
+// The program icon for windows, from the pre-rendered images in the
+// resources, so small sizes stay as crisp as they were drawn.
 QIcon programIcon();
 // The vector program icon, for drawing it at any size.
 QIcon vectorProgramIcon();
