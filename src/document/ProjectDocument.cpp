@@ -435,7 +435,18 @@ void ProjectDocument::PutBackTasks(const SavedTasks &saved, bool newAtEnd)
     });
     merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
     m_tasks = std::move(merged);
-    recheckIdsAscending();
+    // The tasks that stayed keep their order, so only the pairs around the
+    // placed ones can break ids that ascended; places past the end were
+    // closed up, so there every pair is looked at.
+    if (std::size_t(saved.Places().back()) >= m_tasks.size()) {
+        recheckIdsAscending();
+        return;
+    }
+    for (const qint32 slot : saved.Places()) {
+        if (!m_idsAscending)
+            break;
+        m_idsAscending = idsAscendAt(std::size_t(slot)) && idsAscendAt(std::size_t(slot) + 1);
+    }
 }
 
 void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)

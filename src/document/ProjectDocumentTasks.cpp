@@ -62,13 +62,13 @@ PlannedChange ProjectDocument::PlanInsertTasks(int place, std::span<const TaskCo
     const SavedRoot rootBefore = CopyRoot();
     TaskListChange change;
     const qint32 nextId = firstId + qint32(contents.size());
-    if (place == ChildCount())
-        change.forward.appendTasks(added);
-    else
-        change.forward.placeTasks(added);
-    change.forward.setRoot(rootBefore.WithLast(F::NextTaskID, QByteArray::number(nextId)));
     // The ids stay given out: putting the root back keeps NextTaskID above them.
     change.backward.removeTasks(added.TaskIds());
+    if (place == ChildCount())
+        change.forward.appendTasks(std::move(added));
+    else
+        change.forward.placeTasks(std::move(added));
+    change.forward.setRoot(rootBefore.WithLast(F::NextTaskID, QByteArray::number(nextId)));
     change.backward.setRoot(rootBefore);
     const int first = rows.empty() ? -1 : rows.front();
     change.cursorAfter = ListCursor::choosing(std::move(rows), first, true);
