@@ -156,22 +156,16 @@ void writeRecordOfChanges(const QString &path)
     QRandomGenerator random(27);
     RecoveryWriter writer;
     for (int i = 0; i < RecordedChanges; ++i) {
-        RecordedChange change;
+        // Planned as the window plans its commands.
         const int kind = i % 10;
-        if (kind < 7) {
-            const qint32 id[] = {qint32(1 + random.bounded(document.ChildCount()))};
-            (void)document.SetTaskDone(id[0], int(random.bounded(2)));
-            change.rewriteTasks(document.CopyTasks(id));
-        } else if (kind < 9) {
-            const qint32 id[] = {qint32(1 + random.bounded(document.ChildCount()))};
-            (void)document.RewriteTask(id[0], {QStringLiteral("Edited %1 — ändern").arg(i), QStringLiteral("Note\r\nline"), 1});
-            change.rewriteTasks(document.CopyTasks(id));
-        } else {
-            const ProjectDocument::TaskAdded added = document.AppendTask({QStringLiteral("New %1 — 新しい").arg(i), QString(), 0});
-            const qint32 id[] = {added.taskId};
-            change.placeTasks(document.CopyTasks(id));
-            change.setRoot(document.CopyRoot());
-        }
+        const qint32 id[] = {qint32(1 + random.bounded(document.ChildCount()))};
+        const TaskContent edited{QStringLiteral("Edited %1 — ändern").arg(i), QStringLiteral("Note\r\nline"), 1};
+        const TaskContent added{QStringLiteral("New %1 — 新しい").arg(i), QString(), 0};
+        RecordedChange change = kind < 7   ? document.PlanSetDone(id, int(random.bounded(2))).forward
+                                : kind < 9 ? document.PlanRewriteTask(id[0], edited).change.forward
+                                           : document.PlanInsertTasks(document.ChildCount(), std::span(&added, 1)).change.forward;
+        if (!ApplyChange(document, change))
+            FailBench(QStringLiteral("a planned change did not apply"));
         if (i == 0)
             writer.startFromFile(path, StampOf(path), std::move(change));
         else

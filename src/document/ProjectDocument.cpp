@@ -382,6 +382,18 @@ std::vector<qint32> ProjectDocument::PlacesOfTasks(std::span<const qint32> taskI
     std::vector<qint32> places;
     if (taskIds.empty())
         return places;
+    // A few ids are looked up one by one, as a replay of many small changes
+    // asks; many are marked in one pass over the tasks.
+    const bool fewIds = m_idsAscending ? taskIds.size() * 32 < m_tasks.size() : taskIds.size() < 8;
+    if (fewIds) {
+        for (const qint32 id : taskIds) {
+            if (const std::ptrdiff_t slot = slotOfId(id); slot >= 0)
+                places.push_back(qint32(slot));
+        }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
+    }
     const std::vector<char> marked = markTasks(taskIds);
     for (std::size_t i = 0; i < marked.size(); ++i) {
         if (marked[i])
