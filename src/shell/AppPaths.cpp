@@ -68,6 +68,18 @@ QString makeWritableFolder(const QString &folder)
 // The base of the user's own data, or "" when there is none. Qt takes a
 // relative XDG_DATA_HOME as it is, which the XDG rules call invalid, and an
 // empty HOME as the root folder: neither may become a projects folder.
+// A program under /usr belongs to the system's packages, which own every
+// file there: nothing of the user's is kept beside it, whoever runs it.
+bool isInstalledBySystem(const QString &programFolder)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return programFolder.startsWith(QStringLiteral("/usr/"));
+#else
+    Q_UNUSED(programFolder);
+    return false;
+#endif
+}
+
 QString userDataFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -211,7 +223,7 @@ ProjectsFolderChoice EnsureProjectsFolder()
     const QString beside = AppFolder() + QStringLiteral("Projects");
     QString folder;
     QString problem;
-    if (makeWritableFolder(beside).isEmpty()) {
+    if (!isInstalledBySystem(AppFolder()) && makeWritableFolder(beside).isEmpty()) {
         folder = beside;
     } else {
         const QString base = userDataFolder();

@@ -9,6 +9,9 @@
 #include "ui/project/frmProject.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
@@ -83,6 +86,7 @@ private slots:
     void filterThatHidesTheCurrentRow();
     void downGoesToTheFirstMatchAndEscKeepsIt();
     void hideDoneCombinesWithFind();
+    void taskTickedInTheDialogLeavesWhileDoneTasksAreHidden();
     void undoWhileFiltering();
     void addWhileFilteringShowsTheNewTask();
     void findWorksInEachProjectWindow();
@@ -314,6 +318,37 @@ void TestListCommands::hideDoneCombinesWithFind()
     QCOMPARE(window->ProgressText(), QStringLiteral("Küche Progress (3/6 - 50%)"));
     press(window, QKeySequence(Qt::CTRL | Qt::Key_H));
     QCOMPARE(shownIds(window), allIds(window));
+}
+
+void TestListCommands::taskTickedInTheDialogLeavesWhileDoneTasksAreHidden()
+{
+    frmProject *window = open(QStringLiteral("Küche.tlx"), Kitchen);
+    QVERIFY(window);
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_H));
+    QCOMPARE(shownIds(window), (Ids{3, 7, 9, 15}));
+    // Ticked in the task dialog, as the Edit button opens it, one after the other.
+    for (const qint32 id : {7, 15}) {
+        choose(window, {id});
+        QTimer ticker;
+        bool ticked = false;
+        ticker.callOnTimeout([&] {
+            auto *dialog = QApplication::activeModalWidget();
+            if (!dialog || ticked || !dialog->findChild<QCheckBox *>("chkComplete"))
+                return;
+            ticked = true;
+            dialog->findChild<QCheckBox *>("chkComplete")->click();
+            dialog->findChild<QPushButton *>("cmdSave")->click();
+        });
+        ticker.start(5);
+        press(window, QKeySequence(Qt::ALT | Qt::Key_E));
+        QTRY_VERIFY(ticked && !QApplication::activeModalWidget());
+    }
+    QCOMPARE(shownIds(window), (Ids{3, 9}));
+    QCOMPARE(window->ProgressText(), QStringLiteral("Küche Progress (4/6 - 67%)"));
+    // Undo brings the last one back, unticked, with done tasks still hidden.
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(shownIds(window), (Ids{3, 9, 15}));
+    QVERIFY(actionNamed(window, QStringLiteral("Hide Done Tasks"))->isChecked());
 }
 
 void TestListCommands::undoWhileFiltering()

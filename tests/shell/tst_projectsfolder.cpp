@@ -28,6 +28,7 @@ private slots:
     void cleanup();
     void choosesTheFolder_data();
     void choosesTheFolder();
+    void installedProgramNeverKeepsProjectsBesideItself();
     void keepsProjectsAlreadyInTheChosenFolder_data();
     void keepsProjectsAlreadyInTheChosenFolder();
     void saysWhyWhenNoFolderCanBeUsed_data();
@@ -209,6 +210,21 @@ void TestProjectsFolder::choosesTheFolder()
         QVERIFY(!QFileInfo::exists(homePath() + QStringLiteral("/.local")));
     QVERIFY(QDir::current().isEmpty());
     QCOMPARE(QFileInfo::exists(QStringLiteral("/.local/share/Taskmere")), m_rootHadDataFolder);
+}
+
+// As installed by the package, run as root too: the user's own folder, and
+// nothing made under /usr.
+void TestProjectsFolder::installedProgramNeverKeepsProjectsBesideItself()
+{
+    prepare(Program::Writable, DataHome::Set, Home::Writable);
+    const QString installed = QStringLiteral("/usr/lib/taskmere-test-%1").arg(QCoreApplication::applicationPid());
+    UseAppFolderForTesting(installed);
+    const ProjectsFolderChoice choice = EnsureProjectsFolder();
+    const bool madeUnderUsr = QFileInfo::exists(installed);
+    QDir(installed).removeRecursively();
+    QVERIFY(!madeUnderUsr);
+    QCOMPARE(choice.problem, QString());
+    QCOMPARE(choice.folder, expectedFolder(QStringLiteral("data home")));
 }
 
 void TestProjectsFolder::keepsProjectsAlreadyInTheChosenFolder_data()
