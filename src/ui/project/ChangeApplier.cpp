@@ -106,7 +106,7 @@ Result ChangeApplier::applyStep(const RecordedChange::Step &step)
 void ChangeApplier::placeCursor(const ListCursor &cursor)
 {
     ListControl &list = *m_window.lstProjects;
-    if (cursor.reveal)
+    if (cursor.reveal && cursor.current >= 0)
         m_filter.revealRow(cursor.current);
     switch (cursor.kind) {
     case ListCursor::Kind::AsStepsLeaveIt:
