@@ -407,58 +407,50 @@ void ProjectDocument::PutBackTasks(const SavedTasks &saved, bool newAtEnd)
     if (saved.isEmpty())
         return;
     pugi::xml_node parent = root();
-    // Makes the packed task `text` after `before` (first when null), or
-    // after everything the root holds, and answers where the next one starts.
-    const auto placeTask = [&](const char *text, qint32 taskId, pugi::xml_node before, bool atRootEnd,
-                               std::vector<IndexedTask> &into) {
-        pugi::xml_node task = atRootEnd ? parent.append_child(text)
-                              : before  ? parent.insert_child_after(text, before)
-                                        : parent.prepend_child(text);
+    const std::size_t keptCount = m_tasks.size();
+    // Each saved task follows the one saved before it when no task that
+    // stayed stands between them, else the task that stayed before its place.
+    std::vector<IndexedTask> placed;
+    std::vector<std::size_t> keptBefore;
+    placed.reserve(saved.Count());
+    keptBefore.reserve(saved.Count());
+    saved.visitTasks([&](qint32 slot, qint32 taskId, const char *text) {
+        const std::size_t before = std::min(std::size_t(slot) - placed.size(), keptCount);
+        pugi::xml_node task;
+        if (newAtEnd && before == keptCount)
+            task = parent.append_child(text);
+        else if (!placed.empty() && keptBefore.back() == before)
+            task = parent.insert_child_after(text, pugi::xml_node(placed.back().node));
+        else if (before > 0)
+            task = parent.insert_child_after(text, pugi::xml_node(m_tasks[before - 1].node));
+        else
+            task = parent.prepend_child(text);
         for (text = nextPackedText(text); *text;) {
             const char *name = text;
             const char *value = nextPackedText(name);
             task.append_attribute(name).set_value(value);
             text = nextPackedText(value);
         }
-        into.push_back({taskId, task.internal_object()});
+        placed.push_back({taskId, task.internal_object()});
+        keptBefore.push_back(before);
         noteTask(task, 1);
         return text + 1;
-    };
-    const auto lastNode = [](const std::vector<IndexedTask> &tasks) {
-        return tasks.empty() ? pugi::xml_node() : pugi::xml_node(tasks.back().node);
-    };
-    if (std::size_t(saved.Places().front()) >= m_tasks.size()) {
-        // After every task: appended, without a pass over the others.
-        const std::size_t first = m_tasks.size();
-        saved.visitTasks([&](qint32, qint32 taskId, const char *text) { return placeTask(text, taskId, lastNode(m_tasks), newAtEnd, m_tasks);
-        });
-        for (std::size_t slot = first; slot < m_tasks.size() && m_idsAscending; ++slot)
-            m_idsAscending = idsAscendAt(slot);
-        return;
-    }
-    // One merge of the tasks that stayed with the saved ones by place.
-    std::vector<IndexedTask> merged;
-    merged.reserve(m_tasks.size() + saved.Count());
-    std::size_t kept = 0;
-    saved.visitTasks([&](qint32 slot, qint32 taskId, const char *text) {
-        while (merged.size() < std::size_t(slot) && kept < m_tasks.size())
-            merged.push_back(m_tasks[kept++]);
-        return placeTask(text, taskId, lastNode(merged), false, merged);
     });
-    merged.insert(merged.end(), m_tasks.begin() + std::ptrdiff_t(kept), m_tasks.end());
-    m_tasks = std::move(merged);
+    // Merged in place from the back, so the index keeps its memory: the
+    // tasks that stayed move up past the saved ones before them.
+    m_tasks.resize(keptCount + placed.size());
+    std::size_t keptLeft = keptCount;
+    for (std::size_t i = placed.size(); i-- > 0;) {
+        while (keptLeft > keptBefore[i]) {
+            --keptLeft;
+            m_tasks[keptLeft + i + 1] = m_tasks[keptLeft];
+        }
+        m_tasks[keptBefore[i] + i] = placed[i];
+    }
     // The tasks that stayed keep their order, so only the pairs around the
-    // placed ones can break ids that ascended; places past the end were
-    // closed up, so there every pair is looked at.
-    if (std::size_t(saved.Places().back()) >= m_tasks.size()) {
-        recheckIdsAscending();
-        return;
-    }
-    for (const qint32 slot : saved.Places()) {
-        if (!m_idsAscending)
-            break;
-        m_idsAscending = idsAscendAt(std::size_t(slot)) && idsAscendAt(std::size_t(slot) + 1);
-    }
+    // placed ones can break ids that ascended.
+    for (std::size_t i = 0; i < placed.size() && m_idsAscending; ++i)
+        m_idsAscending = idsAscendAt(keptBefore[i] + i) && idsAscendAt(keptBefore[i] + i + 1);
 }
 
 void ProjectDocument::ArrangeTasks(const TaskArrangement &arrangement)
