@@ -2,7 +2,9 @@
 
 #include "document/ProjectFormat.h"
 #include "document/SideBySide.h"
+#include "shell/AppPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -133,6 +135,10 @@ Result ReadProjectFile(const QString &path, XmlBuffer &text, FileStamp *readStam
         struct stat status {};
         if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
             return Result::failure(notRegularFile(status.st_mode)); // a socket cannot be opened at all
+        if (const QString twin = error == ENOENT ? UndecodableTwinOf(path) : QString(); !twin.isEmpty())
+            return Result::failure(QStringLiteral("Its name, \"%1\", is not valid UTF-8 text, which Taskmere cannot "
+                                                  "open. Rename the file, then open it again.")
+                                       .arg(QDir::toNativeSeparators(FileNameOf(twin))));
         if (error == ENOENT)
             return Result::failure(QStringLiteral("The file does not exist."));
         return Result::failure(qt_error_string(error));

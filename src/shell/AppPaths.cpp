@@ -180,34 +180,60 @@ QStringList FindFiles(const QString &folder, const QString &pattern)
     return paths;
 }
 
-QStringList UndecodableFileNames(const QString &folder, const QString &pattern)
+namespace {
+
+// Calls visit(raw name, shown name) for each regular file in the folder
+// whose name is not valid UTF-8.
+template <typename Visit>
+void visitUndecodableFiles(const QString &folder, Visit &&visit)
 {
-    QStringList names;
 #ifdef Q_OS_UNIX
-    const QRegularExpression matches(QRegularExpression::wildcardToRegularExpression(pattern),
-                                     QRegularExpression::CaseInsensitiveOption);
     const QByteArray prefix = QFile::encodeName(withTrailingSeparator(folder));
     DIR *dir = ::opendir(prefix.constData());
     if (!dir)
-        return names;
+        return;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray raw(entry->d_name);
         if (QString::fromUtf8(raw).toUtf8() == raw)
             continue; // listed by FindFiles already
         struct stat status {};
-        if (::stat((prefix + raw).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        const QString shown = withEscapedBytes(raw);
-        if (matches.match(shown).hasMatch())
-            names.append(shown);
+        if (::stat((prefix + raw).constData(), &status) == 0 && S_ISREG(status.st_mode))
+            visit(raw, withEscapedBytes(raw));
     }
     ::closedir(dir);
-    names.sort(Qt::CaseInsensitive);
 #else
     Q_UNUSED(folder);
-    Q_UNUSED(pattern);
+    Q_UNUSED(visit);
 #endif
+}
+
+} // namespace
+
+QStringList UndecodableFileNames(const QString &folder, const QString &pattern)
+{
+    QStringList names;
+    const QRegularExpression matches(QRegularExpression::wildcardToRegularExpression(pattern),
+                                     QRegularExpression::CaseInsensitiveOption);
+    visitUndecodableFiles(folder, [&](const QByteArray &, const QString &shown) {
+        if (matches.match(shown).hasMatch())
+            names.append(shown);
+    });
+    names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+QString UndecodableTwinOf(const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(QDir::separator());
+    if (cut < 0 || !path.contains(QChar::ReplacementCharacter))
+        return QString();
+    const QString name = path.mid(cut + 1);
+    QString twin;
+    visitUndecodableFiles(path.left(cut + 1), [&](const QByteArray &raw, const QString &shown) {
+        if (twin.isEmpty() && QString::fromUtf8(raw) == name)
+            twin = path.left(cut + 1) + shown;
+    });
+    return twin;
 }
 
 QString ProjectsFolder()

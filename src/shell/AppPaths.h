@@ -31,6 +31,10 @@ QStringList FindFiles(const QString &folder, const QString &pattern);
 // UTF-8: Qt leaves them out of every listing and cannot open them, so callers
 // show them to keep them in sight. Each byte outside ASCII reads \xNN.
 QStringList UndecodableFileNames(const QString &folder, const QString &pattern);
+// A path that names no file because its name came from bytes that are not
+// UTF-8 (read as U+FFFD) leads to this file, shown with those bytes as \xNN;
+// empty when it leads to none.
+QString UndecodableTwinOf(const QString &path);
 
 // Where this run keeps its projects, ending in a separator: the folder
 // EnsureProjectsFolder chose, or before that AppFolder followed by "Projects".

@@ -24,6 +24,7 @@ private slots:
     void refusesBrokenFiles();
     void refusesWhatIsNotAProjectFileAtOnce_data();
     void refusesWhatIsNotAProjectFileAtOnce();
+    void namesTheFileWhoseNameIsNotText();
     void acceptsWhatTheFormatAllows_data();
     void acceptsWhatTheFormatAllows();
     void reportsSeveralFaultsWithTheirLines();
@@ -297,6 +298,31 @@ void TestDocumentLoading::refusesWhatIsNotAProjectFileAtOnce()
     QVERIFY2(result.message().contains(QDir::toNativeSeparators(path)), qPrintable(result.message()));
     QVERIFY2(result.message().contains(reason), qPrintable(result.message()));
     QCOMPARE(document->ChildCount(), 0);
+}
+
+// A name given as bytes that are not UTF-8, as a command line hands over a
+// Latin-1 name, reads as U+FFFD: the message names the file there is, its
+// bytes escaped, rather than saying that no file exists.
+void TestDocumentLoading::namesTheFileWhoseNameIsNotText()
+{
+    const QByteArray folder = QFile::encodeName(ProjectsFolder());
+    const QByteArray project = "<TaskmereProject ProjectName=\"K\" NextTaskID=\"1\"/>";
+    QVERIFY(TestSupport::writeFile(QFile::decodeName(folder + "K\xC3\xBC" "che 2024.tlx"), project));
+    QVERIFY(FileSystemNodes::writeRaw(folder + "K\xFC" "che 2024.tlx", project));
+    QVERIFY(FileSystemNodes::writeRaw(folder + "Gro\xDF" "e \xC4nderung.tlx", project));
+    for (const QByteArray &raw : {QByteArray("K\xFC" "che 2024.tlx"), QByteArray("Gro\xDF" "e \xC4nderung.tlx")}) {
+        ProjectDocument document;
+        const Result result = document.LoadFromFile(ProjectsFolder() + QString::fromUtf8(raw));
+        QVERIFY(!result);
+        QVERIFY2(result.message().contains(QStringLiteral("is not valid UTF-8 text")), qPrintable(result.message()));
+        QVERIFY2(!result.message().contains(QStringLiteral("does not exist")), qPrintable(result.message()));
+        const QString escaped = raw.startsWith('K') ? QStringLiteral("K\\xFCche 2024.tlx") : QStringLiteral("Gro\\xDFe \\xC4nderung.tlx");
+        QVERIFY2(result.message().contains(escaped), qPrintable(result.message()));
+    }
+    // A name that holds U+FFFD itself is text: no file, no other story.
+    ProjectDocument document;
+    const Result missing = document.LoadFromFile(ProjectsFolder() + QStringLiteral("Wei\uFFFD.tlx"));
+    QVERIFY2(missing.message().contains(QStringLiteral("The file does not exist.")), qPrintable(missing.message()));
 }
 
 void TestDocumentLoading::acceptsWhatTheFormatAllows_data()
