@@ -19,6 +19,9 @@ namespace {
 constexpr int ConnectWait = 1000;
 constexpr int AnswerWait = 3000;
 constexpr int TurnWait = 3000;
+// A turn lasts as long as a connect and a listen: one held for a second was
+// left by a copy killed in it, even one that died before it wrote its name.
+constexpr int StaleTurn = 1000;
 
 // The claims of this copy by project: it asks its own windows directly, as
 // it cannot answer itself on a socket while it waits for the answer.
@@ -78,6 +81,7 @@ std::unique_ptr<ProjectClaim> ProjectClaim::take(const QString &projectPath, IfO
     // cannot remove the socket the other has just made; a turn left by a
     // killed copy is taken over.
     QLockFile turn(socketName + QStringLiteral(".lock"));
+    turn.setStaleLockTime(StaleTurn);
     if (!turn.tryLock(TurnWait)) {
         tellUnwatched(project, QStringLiteral("its socket's lock %1 cannot be taken").arg(turn.fileName()));
         return claim;
