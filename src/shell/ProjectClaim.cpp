@@ -73,7 +73,7 @@ std::unique_ptr<ProjectClaim> ProjectClaim::take(const QString &projectPath, IfO
     std::unique_ptr<ProjectClaim> claim(new ProjectClaim(project));
     const QString folder = ProjectSocket::folder();
     if (folder.isEmpty()) {
-        tellUnwatched(project, QStringLiteral("there is no runtime folder for its socket"));
+        tellUnwatched(project, QStringLiteral("no folder for its socket in the runtime folder ($XDG_RUNTIME_DIR)"));
         return claim;
     }
     const QString socketName = ProjectSocket::name(folder, project);
@@ -90,11 +90,11 @@ std::unique_ptr<ProjectClaim> ProjectClaim::take(const QString &projectPath, IfO
     holder.connectToServer(socketName);
     if (holder.waitForConnected(ConnectWait)) {
         turn.unlock();
-        if (!bringForward)
-            return claim;
-        if (broughtForward(holder, project))
+        if (bringForward && broughtForward(holder, project))
             return nullptr;
-        tellUnwatched(project, QStringLiteral("the copy that has it open does not answer"));
+        claim->m_alsoOpenElsewhere = true;
+        if (bringForward)
+            tellUnwatched(project, QStringLiteral("the copy that has it open does not answer"));
         return claim;
     }
     // A socket that refuses is one a killed copy left behind; one that is

@@ -27,6 +27,10 @@ public:
     static std::unique_ptr<ProjectClaim> take(const QString &projectPath, IfOpenElsewhere ifOpen);
     ~ProjectClaim() override;
 
+    // Whether another copy of the program that was not brought forward has
+    // the project open too, so that two windows show it.
+    bool alsoOpenElsewhere() const { return m_alsoOpenElsewhere; }
+
 signals:
     // The project was opened again: its window is to come forward.
     void bringForwardAsked();
@@ -37,4 +41,5 @@ private:
     void answer(QLocalSocket &asker);
 
     const QString m_project;
+    bool m_alsoOpenElsewhere = false;
 };

@@ -1,3 +1,4 @@
+#include "OtherCopy.h"
 #include "TestSupport.h"
 #include "shell/AppPaths.h"
 #include "shell/ProjectClaim.h"
@@ -9,7 +10,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,56 +84,6 @@ QByteArray askOverSocket(const QString &socketName, const QByteArray &request)
     return answer;
 }
 
-// Another copy of the program that has a project open, on a thread of its
-// own: it takes one request and gives the answer, or closes without one
-// when the answer is empty, and keeps its socket until it goes.
-class OtherHolder final
-{
-public:
-    OtherHolder(const QString &socketName, const QByteArray &answer)
-    {
-        m_thread.reset(QThread::create([this, socketName, answer] {
-            QLocalServer server;
-            m_listening = server.listen(socketName);
-            m_ready.release();
-            if (m_listening && server.waitForNewConnection(Patience)) {
-                QLocalSocket *asker = server.nextPendingConnection();
-                while (!asker->canReadLine() && asker->waitForReadyRead(Patience)) {
-                }
-                m_request = asker->readLine();
-                if (answer.isEmpty()) {
-                    asker->abort();
-                } else {
-                    asker->write(answer);
-                    asker->waitForBytesWritten(Patience);
-                    asker->disconnectFromServer();
-                }
-            }
-            m_release.acquire();
-        }));
-        m_thread->start();
-        m_ready.acquire();
-    }
-    ~OtherHolder()
-    {
-        m_release.release();
-        m_thread->wait();
-    }
-    OtherHolder(const OtherHolder &) = delete;
-    OtherHolder &operator=(const OtherHolder &) = delete;
-
-    bool listening() const { return m_listening; }
-    // Read once take() has returned.
-    QByteArray request() const { return m_request; }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    QSemaphore m_ready;
-    QSemaphore m_release;
-    bool m_listening = false;
-    QByteArray m_request;
-};
-
 } // namespace
 
 // A window's claim on its project and the socket through which another copy
@@ -185,7 +135,8 @@ void TestProjectClaim::init()
 void TestProjectClaim::cleanup()
 {
     // Every claim of a test has gone with it: nothing is left in the folder.
-    const QStringList left = QDir(ProjectSocket::folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(ProjectSocket::folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     m_projects.reset();
     QCOMPARE(left, QStringList());
 }
@@ -265,6 +216,7 @@ void TestProjectClaim::secondClaimBringsTheFirstForward()
     QFETCH(QString, again);
     std::unique_ptr<ProjectClaim> first = ProjectClaim::take(m_kitchen, IfOpen::BringThatForward);
     QVERIFY(first);
+    QVERIFY(!first->alsoOpenElsewhere());
     QSignalSpy broughtForward(first.get(), &ProjectClaim::bringForwardAsked);
     QVERIFY(isSocket(socketOf(m_kitchen)));
 
@@ -272,7 +224,11 @@ void TestProjectClaim::secondClaimBringsTheFirstForward()
     QCOMPARE(broughtForward.count(), 1);
     // Saved under that name, the project is claimed for a second window
     // without bringing the first forward.
-    QVERIFY(ProjectClaim::take(project(again), IfOpen::OpenHereToo));
+    {
+        const std::unique_ptr<ProjectClaim> savedAs = ProjectClaim::take(project(again), IfOpen::OpenHereToo);
+        QVERIFY(savedAs);
+        QVERIFY(savedAs->alsoOpenElsewhere());
+    }
     QCOMPARE(broughtForward.count(), 1);
 
     // The window that closes lets the project go, and its socket with it.
@@ -283,12 +239,13 @@ void TestProjectClaim::secondClaimBringsTheFirstForward()
 
 void TestProjectClaim::eachProjectHasAClaimOfItsOwn()
 {
+    const QString garagePath = project(QStringLiteral("Garage.tlx"));
     const std::unique_ptr<ProjectClaim> kitchen = ProjectClaim::take(m_kitchen, IfOpen::BringThatForward);
-    const std::unique_ptr<ProjectClaim> garage = ProjectClaim::take(project(QStringLiteral("Garage.tlx")), IfOpen::BringThatForward);
+    const std::unique_ptr<ProjectClaim> garage = ProjectClaim::take(garagePath, IfOpen::BringThatForward);
     QVERIFY(kitchen);
     QVERIFY(garage);
     QVERIFY(isSocket(socketOf(m_kitchen)));
-    QVERIFY(isSocket(socketOf(project(QStringLiteral("Garage.tlx")))));
+    QVERIFY(isSocket(socketOf(garagePath)));
 }
 
 void TestProjectClaim::answersAnotherCopy_data()
@@ -335,7 +292,7 @@ void TestProjectClaim::asksTheCopyThatHasItOpen()
     QFETCH(QByteArray, answer);
     QFETCH(bool, broughtForward);
     const QString socketName = socketOf(m_kitchen);
-    const OtherHolder holder(socketName, answer);
+    OtherCopy holder(socketName, answer);
     QVERIFY(holder.listening());
     const ino_t holdersSocket = inodeOf(socketName);
 
@@ -344,6 +301,8 @@ void TestProjectClaim::asksTheCopyThatHasItOpen()
     QCOMPARE(!claim, broughtForward);
     QCOMPARE(holder.request(), ProjectSocket::request(CanonicalProjectPath(m_kitchen)));
     QCOMPARE(inodeOf(socketName), holdersSocket);
+    if (claim)
+        QVERIFY(claim->alsoOpenElsewhere());
 }
 
 void TestProjectClaim::leftoversOfAKilledCopyAreTakenOver_data()

@@ -1,5 +1,8 @@
+#include "OtherCopy.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "shell/AppPaths.h"
+#include "shell/ProjectSocket.h"
 #include "ui/controls/ListControl.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/FirstWindow.h"
@@ -24,6 +27,7 @@ private slots:
     void returnToMainMenuShowsTheWelcomeWindow();
     void projectOpenAlreadyShowsNoWindow_data();
     void projectOpenAlreadyShowsNoWindow();
+    void copyThatDoesNotAnswerIsNamedInAWarning();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
@@ -179,6 +183,33 @@ void TestFirstWindow::projectOpenAlreadyShowsNoWindow()
     for (const QString &other : others)
         QVERIFY2(answerer.shown().constLast().text.contains(elsewhere.filePath(other)),
                  qPrintable(answerer.shown().constLast().text));
+}
+
+// A copy that has the project open but does not answer cannot bring its
+// window forward: the project opens here all the same, and the user is told
+// it is open twice.
+void TestFirstWindow::copyThatDoesNotAnswerIsNamedInAWarning()
+{
+    const QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("Garten 庭.tlx"));
+    QVERIFY(TestSupport::writeFile(path, TwoTasks));
+    OtherCopy other(ProjectSocket::name(ProjectSocket::folder(), CanonicalProjectPath(path)), QByteArray());
+    QVERIFY(other.listening());
+
+    MessageBoxAnswerer answerer;
+    QVERIFY(showFirstWindow({path}));
+    QTRY_COMPARE(answerer.titles(), QStringList{"Project Open Twice"});
+    QCOMPARE(other.request(), ProjectSocket::request(CanonicalProjectPath(path)));
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects.constFirst()->windowTitle(), QStringLiteral("Taskmere: Garten 庭.tlx"));
+    QCOMPARE(projects.constFirst()->lstProjects->RowCount(), 2);
+    const ShownBox &box = answerer.shown().constFirst();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.startsWith(QStringLiteral("\"%1\" is open in another Taskmere as well, which does not answer")
+                                     .arg(QDir::toNativeSeparators(path))),
+             qPrintable(box.text));
 }
 
 QTEST_MAIN(TestFirstWindow)

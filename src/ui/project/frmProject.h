@@ -48,6 +48,7 @@ public:
     // that window comes forward instead and this one stays as it was, as it
     // does when the file is refused with a message.
     Opened openFile(const QString &path);
+
     void MakeDirty();
     // Recounts the ticked rows and redraws the progress label and bar.
     void RefreshProgress();
@@ -90,6 +91,8 @@ private:
 
     std::unique_ptr<ProjectClaim> claim(const QString &path, ProjectClaim::IfOpenElsewhere ifOpen);
     void comeForward();
+    // Over the window, once it is shown.
+    void tellOpenTwice();
 
     bool PromptToSave();
     bool SaveProject();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cstdio>
@@ -138,7 +139,19 @@ frmProject::Opened frmProject::openFile(const QString &path)
     }
     m_claim = std::move(opening);
     reportWindow(QStringLiteral("window opened on ") + ProjectFileName);
+    if (m_claim->alsoOpenElsewhere())
+        QTimer::singleShot(0, this, &frmProject::tellOpenTwice);
     return Opened::Here;
+}
+
+void frmProject::tellOpenTwice()
+{
+    Prompts::tell(this, tr("Project Open Twice"),
+                  tr("\"%1\" is open in another Taskmere as well, which does not answer, so it has been opened "
+                     "here too.\n\nClose one of the two windows. If both save, Taskmere asks before one replaces "
+                     "what the other saved.")
+                      .arg(QDir::toNativeSeparators(ProjectFileName)),
+                  QMessageBox::Warning);
 }
 
 std::unique_ptr<ProjectClaim> frmProject::claim(const QString &path, ProjectClaim::IfOpenElsewhere ifOpen)
