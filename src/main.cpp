@@ -28,17 +28,19 @@ bool noDisplayToShowOn(const QStringList &arguments)
 
 // Makes the projects folder and shows the first window (see FirstWindow.h);
 // from then on the windows drive the program, which ends when the last one
-// closes. Without a folder for the projects it says why and gives false.
-bool Main(const QStringList &projectFiles)
+// closes. Without a folder for the projects it says why and ends with 1; a
+// project another copy has open came forward there, and this one ends with 0.
+int Main(QApplication &app, const QStringList &projectFiles)
 {
     const ProjectsFolderChoice projects = EnsureProjectsFolder();
     if (projects.folder.isEmpty()) {
         std::fprintf(stderr, "taskmere: %s\n", qUtf8Printable(projects.problem));
         Prompts::tell(nullptr, QStringLiteral("No Projects Folder"), projects.problem, QMessageBox::Critical);
-        return false;
+        return 1;
     }
-    showFirstWindow(projectFiles);
-    return true;
+    if (!showFirstWindow(projectFiles))
+        return 0;
+    return app.exec();
 }
 
 // Says why on standard error and in a box shown inside the event loop,
@@ -85,7 +87,5 @@ int main(int argc, char *argv[])
     // Projects must never land anywhere but where the program can name them.
     if (const QString problem = AppFolderProblem(); !problem.isEmpty())
         return refuseToStart(app, problem);
-    if (!Main(request.projectFiles))
-        return 1;
-    return app.exec();
+    return Main(app, request.projectFiles);
 }

@@ -1,5 +1,5 @@
 // Linked into every suite: whatever the program and Qt keep for the user
-// (recovery records, projects, settings, caches) goes to folders of the
+// (recovery records, projects, settings, caches, sockets) goes to folders of the
 // suite's own, run by CTest or by hand, and they are removed when it ends.
 #include "TestSupport.h"
 
@@ -30,6 +30,10 @@ public:
         // folders sets its own later.
         for (const char *name : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(name, QFile::encodeName(m_root.filePath(QLatin1String(name))));
+        // Where the program's sockets go, so that no suite finds a running
+        // copy of the user's; Qt makes it, readable by the user alone. Short,
+        // as a socket's whole path may have 108 bytes at most.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("run"))));
     }
 
 private:

@@ -190,15 +190,6 @@ Result MakePrivateFolder(const QString &folder)
     return Result::failure(FileProblem(QStringLiteral("make the folder"), folder, reason));
 }
 
-QString CanonicalProjectPath(const QString &path)
-{
-    const QFileInfo file(path);
-    if (const QString real = file.canonicalFilePath(); !real.isEmpty())
-        return real;
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
-}
-
 QString RecordBasePath(const QString &canonicalPath, int slot)
 {
     const QByteArray key = QCryptographicHash::hash(canonicalPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);

@@ -2,6 +2,7 @@
 
 #include "document/FileStamp.h"
 #include "document/RecordedChange.h"
+#include "shell/AppPaths.h"
 #include "shell/Result.h"
 
 #include <QByteArray>
@@ -48,9 +49,6 @@ QString DamagedFolder();
 // Makes the folder (and the Taskmere folder above it) readable by the user alone.
 Result MakePrivateFolder(const QString &folder);
 
-// The real path of a project file, links followed; for a file that is gone,
-// its folder's real path and its name.
-QString CanonicalProjectPath(const QString &path);
 // The record files of a project in a slot, without their suffix.
 QString RecordBasePath(const QString &canonicalPath, int slot);
 RecoveryRecord RecordAt(const QString &basePath);

@@ -158,6 +158,15 @@ QString FileNameOf(const QString &path)
     return path.mid(last + 1);
 }
 
+QString CanonicalProjectPath(const QString &path)
+{
+    const QFileInfo file(path);
+    if (const QString real = file.canonicalFilePath(); !real.isEmpty())
+        return real;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
+}
+
 QStringList FindFiles(const QString &folder, const QString &pattern)
 {
     const QString prefix = withTrailingSeparator(folder);

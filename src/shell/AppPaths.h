@@ -21,6 +21,10 @@ void UseAppFolderForTesting(const QString &folder);
 // character comes back whole, and a path ending in a separator gives "".
 QString FileNameOf(const QString &path);
 
+// The real path of a project file, links followed; for a file that is gone,
+// its folder's real path and its name. Every name of one file gives the same.
+QString CanonicalProjectPath(const QString &path);
+
 // Full paths of the regular files, or links to one (hidden ones included;
 // folders, FIFOs, devices and sockets never), in one folder
 // whose names match a wildcard pattern without regard to case, sorted by name

@@ -3,13 +3,14 @@ and the desktop's opener, Open and F1 in the welcome window, and where a
 PDF printout goes."""
 
 import os
+import re
 import shutil
 import subprocess
 
 from e2e_case import Context, E2ECase
-from taskmere_app import WELCOME
+from taskmere_app import WELCOME, project_caption
 from test_taskmere import write_project
-from xsession import wait_until
+from xsession import kill_group, wait_until
 
 BUILDING = "Baustelle Küche Ærø.tlx"
 # Typed into a dialog: xdotool gives some capitals outside ASCII in lower case.
@@ -68,6 +69,28 @@ class CommandLine(E2ECase):
         project = app.project_window("Garden.tlx")
         self.answer("Projects Not Opened", "Return", shot="projects-not-opened")
         self.assertCaption(project, "Garden.tlx")
+
+    def test_second_copy_on_an_open_project_brings_its_window_forward(self):
+        building = os.path.join(self.workdir, BUILDING)
+        garden = os.path.join(self.workdir, "Garten 庭.tlx")
+        write_project(building, "Baustelle", [("Fliesen für die Wand", 0)], 2)
+        write_project(garden, "Garten", [("Umgraben", 0)], 2)
+        app = self.app.start(args=[building])
+        project = app.project_window(BUILDING)
+        # Another copy's window takes the front.
+        other = subprocess.Popen([app.executable, garden], env=app.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            in_front = self.session.wait_window(project_caption("Garten 庭.tlx"))
+            wait_until(lambda: self.session.active_window() == in_front, what="the other project's window in front")
+            again = subprocess.run([app.executable, building], env=app.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, timeout=30)
+            self.assertEqual((again.returncode, again.stdout), (0, ""), again.stderr)
+            wait_until(lambda: self.session.active_window() == project, what="the project's window to come forward")
+            app.shot("second-copy-brought-forward")
+            self.assertEqual(self.session.windows("^" + re.escape(project_caption(BUILDING)) + "$"), [project])
+        finally:
+            kill_group(other)
 
 
 class WelcomeOpenAndHelp(E2ECase):

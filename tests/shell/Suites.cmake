@@ -4,6 +4,7 @@ taskmere_add_test(tst_projectsfolder tst_projectsfolder.cpp)
 target_link_libraries(tst_projectsfolder PRIVATE taskmere_test_sandbox)
 taskmere_add_test(tst_commandline tst_commandline.cpp)
 taskmere_add_test(tst_desktopopener tst_desktopopener.cpp)
+taskmere_add_test(tst_projectclaim tst_projectclaim.cpp)
 
 if(TASKMERE_SANITIZE)
     # The program, started with a block leaked on purpose, must end with

@@ -1,5 +1,8 @@
+#include "OtherCopy.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "shell/AppPaths.h"
+#include "shell/ProjectSocket.h"
 #include "ui/controls/ListControl.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/FirstWindow.h"
@@ -22,6 +25,9 @@ private slots:
     void opensTheFirstNamedProject_data();
     void opensTheFirstNamedProject();
     void returnToMainMenuShowsTheWelcomeWindow();
+    void projectOpenAlreadyShowsNoWindow_data();
+    void projectOpenAlreadyShowsNoWindow();
+    void copyThatDoesNotAnswerIsNamedInAWarning();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
@@ -130,6 +136,80 @@ void TestFirstWindow::returnToMainMenuShowsTheWelcomeWindow()
     QTest::keySequence(projects.constFirst(), QKeySequence(Qt::CTRL | Qt::Key_M));
     QVERIFY(windowsOf<frmProject>().isEmpty());
     QCOMPARE(windowsOf<frmProjects>().size(), 1);
+}
+
+void TestFirstWindow::projectOpenAlreadyShowsNoWindow_data()
+{
+    QTest::addColumn<QStringList>("others"); // named after it
+    QTest::newRow("alone") << QStringList();
+    QTest::newRow("with others") << QStringList{"Kitchen.tlx", "Ремонт.tlx"};
+}
+
+// Named again, through a link, a project open in a window brings that window
+// forward; no other window is shown, and files named after it are named in
+// the message as ever.
+void TestFirstWindow::projectOpenAlreadyShowsNoWindow()
+{
+    QFETCH(QStringList, others);
+    const QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("Garten 庭.tlx"));
+    QVERIFY(TestSupport::writeFile(path, TwoTasks));
+    QVERIFY(QFile::link(path, elsewhere.filePath(QStringLiteral("Verknüpfung.tlx"))));
+    QStringList again{elsewhere.filePath(QStringLiteral("Verknüpfung.tlx"))};
+    for (const QString &other : others) {
+        again.append(elsewhere.filePath(other));
+        QVERIFY(TestSupport::writeFile(again.constLast(), TwoTasks));
+    }
+    QVERIFY(showFirstWindow({path}));
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    QCOMPARE(projects.size(), 1);
+    auto *inFront = new QWidget;
+    inFront->setAttribute(Qt::WA_DeleteOnClose);
+    inFront->show();
+    QApplication::setActiveWindow(inFront);
+    QVERIFY(waitUntilActive(inFront));
+
+    MessageBoxAnswerer answerer;
+    QVERIFY(!showFirstWindow(again));
+    QCOMPARE(windowsOf<frmProject>(), projects);
+    QVERIFY(windowsOf<frmProjects>().isEmpty());
+    if (others.isEmpty()) {
+        QVERIFY(waitUntilActive(projects.constFirst()));
+        QCOMPARE(answerer.titles(), QStringList());
+        return;
+    }
+    // The message came after the window, in front of it.
+    QCOMPARE(answerer.titles(), QStringList{"Projects Not Opened"});
+    for (const QString &other : others)
+        QVERIFY2(answerer.shown().constLast().text.contains(elsewhere.filePath(other)),
+                 qPrintable(answerer.shown().constLast().text));
+}
+
+// A copy that has the project open but does not answer cannot bring its
+// window forward: the project opens here all the same, and the user is told
+// it is open twice.
+void TestFirstWindow::copyThatDoesNotAnswerIsNamedInAWarning()
+{
+    const QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("Garten 庭.tlx"));
+    QVERIFY(TestSupport::writeFile(path, TwoTasks));
+    OtherCopy other(ProjectSocket::name(ProjectSocket::folder(), CanonicalProjectPath(path)), QByteArray());
+    QVERIFY(other.listening());
+
+    MessageBoxAnswerer answerer;
+    QVERIFY(showFirstWindow({path}));
+    QTRY_COMPARE(answerer.titles(), QStringList{"Project Open Twice"});
+    QCOMPARE(other.request(), ProjectSocket::request(CanonicalProjectPath(path)));
+    const QList<frmProject *> projects = windowsOf<frmProject>();
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects.constFirst()->windowTitle(), QStringLiteral("Taskmere: Garten 庭.tlx"));
+    QCOMPARE(projects.constFirst()->lstProjects->RowCount(), 2);
+    const ShownBox &box = answerer.shown().constFirst();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.startsWith(QStringLiteral("\"%1\" is open in another Taskmere as well, which does not answer")
+                                     .arg(QDir::toNativeSeparators(path))),
+             qPrintable(box.text));
 }
 
 QTEST_MAIN(TestFirstWindow)

@@ -120,6 +120,8 @@ private slots:
     void openChoosesAProjectAnywhere_data();
     void openChoosesAProjectAnywhere();
     void openCancelledKeepsWelcome();
+    void projectChosenAgainComesForward_data();
+    void projectChosenAgainComesForward();
     void openButtonFitsAboveTheList();
     void f1SaysWhyTheGuideIsNotShown();
 
@@ -811,6 +813,58 @@ void TestWelcome::openCancelledKeepsWelcome()
     QCOMPARE(windowsOf<frmProjects>(), QList<frmProjects *>{m_welcome});
     QVERIFY(windowsOf<frmProject>().isEmpty());
     QCOMPARE(m_name->text(), QStringLiteral("Half typed"));
+}
+
+void TestWelcome::projectChosenAgainComesForward_data()
+{
+    QTest::addColumn<QString>("chosenIn"); // "list", "open" (through a link) or "window" (its own Open)
+    QTest::newRow("welcome list") << "list";
+    QTest::newRow("welcome Open, through a link") << "open";
+    QTest::newRow("the project window's Open") << "window";
+}
+
+// A project open in a window is never opened a second time: its window
+// comes forward as it is, unsaved changes and all.
+void TestWelcome::projectChosenAgainComesForward()
+{
+    QFETCH(QString, chosenIn);
+    const QString fileName = QStringLiteral("Küche 厨房.tlx");
+    QVERIFY(placeProject(fileName, true));
+    const QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("Verknüpfung.tlx"));
+    QVERIFY(QFile::link(ProjectsFolder() + fileName, link));
+    Prompts::answerFileDialogsWith([&](const Prompts::FileRequest &) { return link; });
+    QVERIFY(openWelcome());
+    doubleClickRow(int(rowsOf(m_list).indexOf(fileName)));
+    verifyHandedOver(fileName);
+    frmProject *open = windowsOf<frmProject>().constFirst();
+    QVERIFY(waitUntilActive(open));
+    QTest::keyClick(open->lstProjects->findChild<QTableView *>(), Qt::Key_Space);
+    QVERIFY(open->IsProjectDirty());
+
+    // The project window's Open asks about the changes first.
+    MessageBoxAnswerer answerer({QMessageBox::No});
+    if (chosenIn == QLatin1String("window")) {
+        QTest::keySequence(open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    } else {
+        QVERIFY(openWelcome());
+        QVERIFY(QTest::qWaitForWindowActive(m_welcome));
+        if (chosenIn == QLatin1String("list"))
+            doubleClickRow(int(rowsOf(m_list).indexOf(fileName)));
+        else
+            QTest::keySequence(m_welcome, QKeySequence(Qt::CTRL | Qt::Key_O));
+        // It handed the project over to its window, and has gone.
+        QVERIFY(windowsOf<frmProjects>().isEmpty());
+        QVERIFY(!m_welcome);
+    }
+
+    QCOMPARE(windowsOf<frmProject>(), QList<frmProject *>{open});
+    QVERIFY(waitUntilActive(open));
+    QCOMPARE(open->ProjectFileName, ProjectsFolder() + fileName);
+    QVERIFY(open->IsProjectDirty());
+    QCOMPARE(open->windowTitle(), QStringLiteral("Taskmere: Küche 厨房.tlx*"));
+    QCOMPARE(open->lstProjects->CheckedRowCount(), 1);
+    QCOMPARE(answerer.titles(), chosenIn == QLatin1String("window") ? QStringList{"Save Changes?"} : QStringList());
 }
 
 // The Open button stands in the room between the list frame's title and

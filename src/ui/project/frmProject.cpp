@@ -341,6 +341,7 @@ void frmProject::closeEvent(QCloseEvent *event)
         return;
     }
     m_projectLoaded = false;
+    m_claim.reset();
     m_recovery->dropChanges();
     startNewHistory();
     event->accept();

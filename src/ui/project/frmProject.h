@@ -2,6 +2,7 @@
 
 #include "document/FileStamp.h"
 #include "document/ProjectDocument.h"
+#include "shell/ProjectClaim.h"
 #include "ui/dialogs/TaskDialogOwner.h"
 
 #include <QMainWindow>
@@ -40,6 +41,14 @@ public:
     // Loads ProjectFileName unless loaded already. A file that cannot be
     // loaded is refused with a message and leaves the window as it was.
     bool LoadProject();
+
+    enum class Opened { Here, AlreadyOpen, Refused };
+    // Opens a project file in this window, unless a window of this or
+    // another copy of the program has it open already (this one included):
+    // that window comes forward instead and this one stays as it was, as it
+    // does when the file is refused with a message.
+    Opened openFile(const QString &path);
+
     void MakeDirty();
     // Recounts the ticked rows and redraws the progress label and bar.
     void RefreshProgress();
@@ -80,6 +89,11 @@ private:
     void removeTasks();
     void printTaskList();
 
+    std::unique_ptr<ProjectClaim> claim(const QString &path, ProjectClaim::IfOpenElsewhere ifOpen);
+    void comeForward();
+    // Over the window, once it is shown.
+    void tellOpenTwice();
+
     bool PromptToSave();
     bool SaveProject();
     bool mayOverwrite();
@@ -105,6 +119,9 @@ private:
     std::unique_ptr<TaskClipboard> m_clipboard;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
+    // The open project's claim, so that opening it again brings this window
+    // forward.
+    std::unique_ptr<ProjectClaim> m_claim;
     // The file as last loaded or saved, to notice another program's changes.
     QString m_stampedPath;
     FileStamp m_stamp;

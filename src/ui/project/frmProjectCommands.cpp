@@ -9,8 +9,24 @@
 #include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QUndoStack>
+
+#include <cstdio>
+
+namespace {
+
+// The test hook: a line on standard error when a window opens a project and
+// when it comes forward.
+void reportWindow(const QString &what)
+{
+    if (qEnvironmentVariableIsSet("TASKMERE_REPORT_WINDOWS"))
+        std::fprintf(stderr, "taskmere: %s\n", qUtf8Printable(what));
+}
+
+} // namespace
 
 bool frmProject::PromptToSave()
 {
@@ -90,6 +106,10 @@ void frmProject::saveAs()
     }
     // The progress line is named after the file, as a printout made now shows.
     RefreshProgress();
+    // Opening the new name finds this window; a window elsewhere that has
+    // it open was asked for nothing, and stays.
+    m_claim.reset();
+    m_claim = claim(ProjectFileName, ProjectClaim::IfOpenElsewhere::OpenHereToo);
 }
 
 void frmProject::openProject()
@@ -97,18 +117,65 @@ void frmProject::openProject()
     if (!PromptToSave())
         return;
     const QString chosen = ProjectFiles::chooseToOpen(this);
-    if (!chosen.isEmpty()) {
-        const QString previous = ProjectFileName;
-        ProjectFileName = chosen;
-        m_projectLoaded = false;
-        if (LoadProject())
-            return;
-        // A file that cannot be loaded leaves the open project as it was.
-        ProjectFileName = previous;
-    }
+    if (!chosen.isEmpty() && openFile(chosen) == Opened::Here)
+        return;
     // The project stays open, so changes the guard was told to drop are
     // still unsaved, as the caption's star says.
     m_projectDirty = !m_history->isClean();
+}
+
+frmProject::Opened frmProject::openFile(const QString &path)
+{
+    std::unique_ptr<ProjectClaim> opening = claim(path, ProjectClaim::IfOpenElsewhere::BringThatForward);
+    if (!opening)
+        return Opened::AlreadyOpen;
+    const QString previous = ProjectFileName;
+    ProjectFileName = path;
+    m_projectLoaded = false;
+    if (!LoadProject()) {
+        // A file that cannot be loaded leaves the open project as it was.
+        ProjectFileName = previous;
+        return Opened::Refused;
+    }
+    m_claim = std::move(opening);
+    reportWindow(QStringLiteral("window opened on ") + ProjectFileName);
+    if (m_claim->alsoOpenElsewhere())
+        QTimer::singleShot(0, this, &frmProject::tellOpenTwice);
+    return Opened::Here;
+}
+
+void frmProject::tellOpenTwice()
+{
+    Prompts::tell(this, tr("Project Open Twice"),
+                  tr("\"%1\" is open in another Taskmere as well, which does not answer, so it has been opened "
+                     "here too.\n\nClose one of the two windows. If both save, Taskmere asks before one replaces "
+                     "what the other saved.")
+                      .arg(QDir::toNativeSeparators(ProjectFileName)),
+                  QMessageBox::Warning);
+}
+
+std::unique_ptr<ProjectClaim> frmProject::claim(const QString &path, ProjectClaim::IfOpenElsewhere ifOpen)
+{
+    std::unique_ptr<ProjectClaim> taken = ProjectClaim::take(path, ifOpen);
+    if (taken)
+        connect(taken.get(), &ProjectClaim::bringForwardAsked, this, &frmProject::comeForward);
+    return taken;
+}
+
+void frmProject::comeForward()
+{
+    // While the project is still opening, the question its opening asks is
+    // what the user is to see.
+    QWidget *front = isVisible() ? this : QApplication::activeModalWidget();
+    if (!front)
+        return;
+    // A minimised window comes back as it was, maximised or not.
+    if (front->isMinimized())
+        front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->raise();
+    // Asks the window system to activate it (QWindow::requestActivate).
+    front->activateWindow();
+    reportWindow(QStringLiteral("window on ") + ProjectFileName + QStringLiteral(" brought forward"));
 }
 
 void frmProject::returnToMainMenu()

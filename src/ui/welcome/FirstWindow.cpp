@@ -28,16 +28,24 @@ void tellNotOpened(QWidget *window, const QStringList &files)
 
 } // namespace
 
-void showFirstWindow(const QStringList &projectFiles)
+bool showFirstWindow(const QStringList &projectFiles)
 {
     QWidget *first = nullptr;
     if (!projectFiles.isEmpty()) {
         auto project = std::make_unique<frmProject>();
         project->setAttribute(Qt::WA_DeleteOnClose);
-        project->ProjectFileName = projectFiles.constFirst();
         // A file that cannot be opened has been refused with its reason by now.
-        if (project->LoadProject())
+        switch (project->openFile(projectFiles.constFirst())) {
+        case frmProject::Opened::Here:
             first = project.release();
+            break;
+        case frmProject::Opened::AlreadyOpen:
+            if (projectFiles.size() > 1)
+                tellNotOpened(nullptr, projectFiles.mid(1));
+            return false;
+        case frmProject::Opened::Refused:
+            break;
+        }
     }
     if (!first) {
         auto *welcome = new frmProjects;
@@ -51,4 +59,5 @@ void showFirstWindow(const QStringList &projectFiles)
         // Over the window, once it is on the screen.
         QTimer::singleShot(0, first, [first, others = projectFiles.mid(1)] { tellNotOpened(first, others); });
     }
+    return true;
 }

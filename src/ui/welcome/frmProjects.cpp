@@ -232,16 +232,21 @@ void frmProjects::openProject(const QString &path, const RecoveryRecord *accepte
 {
     auto project = std::make_unique<frmProject>();
     project->setAttribute(Qt::WA_DeleteOnClose);
-    project->ProjectFileName = path;
     if (accepted)
         project->Recovery().acceptOnLoad(*accepted);
-    if (!project->LoadProject()) {
+    switch (project->openFile(path)) {
+    case frmProject::Opened::Refused:
         // The project window has told the user why; the file may have gone.
         ListProjects();
         return;
+    case frmProject::Opened::AlreadyOpen:
+        // Its window is in front: the project is open, as the user asked.
+        break;
+    case frmProject::Opened::Here:
+        // Where the user is looking, rather than wherever the window manager puts it.
+        placeCentredOver(*project, *this);
+        project.release()->show();
+        break;
     }
-    // Where the user is looking, rather than wherever the window manager puts it.
-    placeCentredOver(*project, *this);
-    project.release()->show();
     close();
 }
