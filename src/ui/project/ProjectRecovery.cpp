@@ -64,7 +64,11 @@ Result ProjectRecovery::load(ProjectDocument &document, const QString &path, con
             SetAsideWithMessage(parent, record, record.problem);
             continue;
         }
-        if (!acceptedAlready && AskToRecover(parent, record) != QMessageBox::Yes) {
+        const QMessageBox::StandardButton answer = acceptedAlready ? QMessageBox::Yes : AskToRecover(parent, record);
+        // Asked again next time, with the records not asked about yet.
+        if (answer == QMessageBox::Cancel)
+            break;
+        if (answer != QMessageBox::Yes) {
             DeclineRecord(parent, record);
             continue;
         }
@@ -105,6 +109,18 @@ bool ProjectRecovery::loaded(FileStamp &stamp)
     return true;
 }
 
+void ProjectRecovery::noteSave(const QString &savedTo, const FileStamp &stamp)
+{
+    handOver();
+    m_writer->noteSave(savedTo, stamp);
+    m_writer->waitUntilWritten();
+}
+
+void ProjectRecovery::saveFailed()
+{
+    m_writer->forgetSave();
+}
+
 void ProjectRecovery::matchesFile(const FileStamp &stamp)
 {
     m_path = m_project.ProjectFileName;
@@ -127,8 +143,8 @@ void ProjectRecovery::removeRecord()
     m_handOver.stop();
     m_waiting = Waiting::Nothing;
     m_waitingChange = RecordedChange();
-    if (m_recording)
-        m_writer->discard();
+    // Also when recording stopped at a failure: what it left goes now.
+    m_writer->discard();
     m_recording = false;
 }
 
@@ -244,10 +260,11 @@ QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &
         text += QObject::tr("\n\nWould you like to recover them? The project opens with the changes unsaved; "
                             "its file is not written until you save.");
     }
-    text += QObject::tr("\n\nIf you answer No, the changes are kept in \"%1\" until changes are next declined.")
+    text += QObject::tr("\n\nIf you answer No, the changes go to the Trash as a project file (or, where there is "
+                        "no Trash, to \"%1\"). Cancel leaves them here and asks again next time.")
                 .arg(shownPath(DeclinedFolder()));
-    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::Yes);
+    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
 }
 
 void DeclineRecord(QWidget *parent, const RecoveryRecord &record)
