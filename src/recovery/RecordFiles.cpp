@@ -51,7 +51,7 @@ Result OpenRecordFile(QFile &file, const QString &path, RecordOpen how)
     QString problem = ::fstat(fd, &status) != 0 ? qt_error_string(errno) : unfitEntry(status, how);
     if (problem.isEmpty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         problem = qt_error_string(errno);
-    const QIODevice::OpenMode mode = how == RecordOpen::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    const QIODevice::OpenMode mode = how == RecordOpen::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::Unbuffered;
     if (problem.isEmpty() && !file.open(fd, mode, QFileDevice::AutoCloseHandle))
         problem = file.errorString();
     if (!problem.isEmpty()) {
@@ -74,16 +74,30 @@ Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView 
     const auto failure = [&](const QString &reason) { return Result::failure(FileProblem(QStringLiteral("write"), path, reason)); };
     if (!file.open())
         return failure(file.errorString());
-    if (file.write(head.data(), head.size()) != head.size() || file.write(body.data(), body.size()) != body.size()
-        || !file.flush())
-        return failure(file.errorString());
-    if (!SyncRecordFile(int(file.handle())))
+    for (const QByteArrayView part : {head, body}) {
+        if (Result written = WriteRecordBytes(file.handle(), part); !written)
+            return failure(written.message());
+    }
+    if (!SyncRecordFile(file.handle()))
         return failure(qt_error_string(errno));
     // A rename replaces the entry itself: a link there goes, its target stays.
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return failure(qt_error_string(errno));
     file.setAutoRemove(false);
     SyncFolder(QFileInfo(path).absolutePath());
+    return Result::success();
+}
+
+Result WriteRecordBytes(int fd, QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + at, std::size_t(bytes.size() - at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Result::failure(qt_error_string(written < 0 ? errno : ENOSPC));
+        at += written;
+    }
     return Result::success();
 }
 

@@ -31,6 +31,9 @@ bool RecordEntryExists(const QString &path);
 // link or anything else at `path` is replaced, never written through.
 Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body);
 
+// Writes all of `bytes` where the descriptor stands. A failure gives the
+// system's reason, which Qt leaves out when a full disk cuts a write short.
+Result WriteRecordBytes(int fd, QByteArrayView bytes);
 // Flushes a file's content to the disk.
 bool SyncRecordFile(int fd);
 

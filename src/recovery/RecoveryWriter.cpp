@@ -214,9 +214,11 @@ bool RecoveryWriter::Keeper::writeSnapshot(QByteArrayView document, bool holdsCh
     // A journal of the earlier snapshot may stay if this stops here: its id
     // no longer matches, so it is ignored.
     const QByteArray heading = JournalHeading(m_header.recordId);
-    const Result opened = OpenRecordFile(m_journal, m_record.journalPath, RecordOpen::Replace);
-    if (!opened || m_journal.write(heading) != heading.size() || !m_journal.flush()) {
-        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, opened ? m_journal.errorString() : opened.message()));
+    Result opened = OpenRecordFile(m_journal, m_record.journalPath, RecordOpen::Replace);
+    if (opened)
+        opened = WriteRecordBytes(m_journal.handle(), heading);
+    if (!opened) {
+        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, opened.message()));
         return false;
     }
     m_journalBytes = heading.size();
@@ -229,17 +231,15 @@ void RecoveryWriter::Keeper::flush()
         m_waiting.clear();
         return;
     }
-    if (!m_waiting.isEmpty()) {
-        if (m_journal.write(m_waiting) != m_waiting.size() || !m_journal.flush() || !SyncRecordFile(m_journal.handle())) {
-            fail(FileProblem(QStringLiteral("write"), m_record.journalPath, m_journal.errorString()));
-            return;
-        }
-        m_journalBytes += m_waiting.size();
-        m_waiting.clear();
-    } else if (!SyncRecordFile(m_journal.handle())) {
-        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, m_journal.errorString()));
+    Result written = WriteRecordBytes(m_journal.handle(), m_waiting);
+    if (written && !SyncRecordFile(m_journal.handle()))
+        written = Result::failure(qt_error_string(errno));
+    if (!written) {
+        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, written.message()));
         return;
     }
+    m_journalBytes += m_waiting.size();
+    m_waiting.clear();
     m_written = std::max(m_written, m_waitingUpTo);
     if (m_journalBytes > std::max(MinimumFoldBytes, m_snapshotBytes))
         fold();

@@ -10,13 +10,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QUndoStack>
 #include <cstdio>
 
 namespace {
 
-// One message a session: the program works on without a record.
-bool failureTold = false;
+// Each problem once a session: the program works on without a record.
+QSet<QString> toldFailures;
 
 QString shownPath(const QString &path)
 {
@@ -234,9 +235,9 @@ void ProjectRecovery::tellFailure(const QString &message)
     m_stopped = true;
     m_waiting = Waiting::Nothing;
     m_waitingChange = RecordedChange();
-    if (failureTold)
+    if (toldFailures.contains(message))
         return;
-    failureTold = true;
+    toldFailures.insert(message);
     Prompts::tell(&m_project, tr("Unsaved Changes Not Kept Safe"),
                   tr("%1\n\nUntil the project is saved, its unsaved changes cannot be recovered after a crash. "
                      "Taskmere goes on working; save your changes to keep them.")
