@@ -20,7 +20,8 @@ taskmere_add_test(tst_crashduringsave tst_crashduringsave.cpp LABELS slow)
 add_dependencies(tst_crashduringsave reliability_savehelper)
 
 # A child that makes random changes in a real project window until it is
-# killed, and a test that kills it 200 times and checks what comes back.
+# killed, and a test that kills it, and two copies of it, 150 times and
+# checks what comes back.
 add_executable(reliability_recoveryhelper ${CMAKE_CURRENT_LIST_DIR}/recoveryhelper.cpp)
 target_link_libraries(reliability_recoveryhelper PRIVATE taskmere_ui Qt6::Test)
 target_include_directories(reliability_recoveryhelper PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -204,8 +204,13 @@ void ProjectRecovery::startRecording()
 
 void ProjectRecovery::waitUntilWritten()
 {
-    handOver();
-    m_writer->waitUntilWritten();
+    // A file that changed before the record's first snapshot asks, through
+    // a queued signal, for a snapshot of the document: written too.
+    do {
+        handOver();
+        m_writer->waitUntilWritten();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    } while (m_waiting != Waiting::Nothing);
 }
 
 void ProjectRecovery::handOver()
