@@ -389,8 +389,6 @@ void TestRecovery::declinedChangesAreNeverDestroyed()
     frmProject *window = open(m_obstgarten);
     QVERIFY(window);
     QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
-    const QString text = answerer.shown().constFirst().text;
-    QVERIFY2(text.contains(QStringLiteral("Trash")) && text.contains(QDir::toNativeSeparators(DeclinedFolder())), qPrintable(text));
     delete window;
     window = open(m_dacha);
     QVERIFY(window);
@@ -411,6 +409,8 @@ void TestRecovery::declinedChangesAreNeverDestroyed()
     QVERIFY2(names.contains(QStringLiteral("Дача.tlx")), qPrintable(names.join(u',')));
     QCOMPARE(QDir(emptied).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
+    const QString text = answerer.shown().constFirst().text;
+    QVERIFY2(text.contains(QStringLiteral("Trash")) && text.contains(QDir::toNativeSeparators(DeclinedFolder())), qPrintable(text));
 }
 
 void TestRecovery::unansweredQuestionAsksAgain_data()
