@@ -10,14 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSet>
 #include <QUndoStack>
 #include <cstdio>
 
 namespace {
 
-// Each problem once a session: the program works on without a record.
-QSet<QString> toldFailures;
+// One message a session: the program works on without a record.
+bool failureTold = false;
 
 QString shownPath(const QString &path)
 {
@@ -65,11 +64,7 @@ Result ProjectRecovery::load(ProjectDocument &document, const QString &path, con
             SetAsideWithMessage(parent, record, record.problem);
             continue;
         }
-        const QMessageBox::StandardButton answer = acceptedAlready ? QMessageBox::Yes : AskToRecover(parent, record);
-        // Asked again next time, with the records not asked about yet.
-        if (answer == QMessageBox::Cancel)
-            break;
-        if (answer != QMessageBox::Yes) {
+        if (!acceptedAlready && AskToRecover(parent, record) != QMessageBox::Yes) {
             DeclineRecord(parent, record);
             continue;
         }
@@ -110,18 +105,6 @@ bool ProjectRecovery::loaded(FileStamp &stamp)
     return true;
 }
 
-void ProjectRecovery::noteSave(const QString &savedTo, const FileStamp &stamp)
-{
-    handOver();
-    m_writer->noteSave(savedTo, stamp);
-    m_writer->waitUntilWritten();
-}
-
-void ProjectRecovery::saveFailed()
-{
-    m_writer->forgetSave();
-}
-
 void ProjectRecovery::matchesFile(const FileStamp &stamp)
 {
     m_path = m_project.ProjectFileName;
@@ -144,8 +127,8 @@ void ProjectRecovery::removeRecord()
     m_handOver.stop();
     m_waiting = Waiting::Nothing;
     m_waitingChange = RecordedChange();
-    // Also when recording stopped at a failure: what it left goes now.
-    m_writer->discard();
+    if (m_recording)
+        m_writer->discard();
     m_recording = false;
 }
 
@@ -204,13 +187,8 @@ void ProjectRecovery::startRecording()
 
 void ProjectRecovery::waitUntilWritten()
 {
-    // A file that changed before the record's first snapshot asks, through
-    // a queued signal, for a snapshot of the document: written too.
-    do {
-        handOver();
-        m_writer->waitUntilWritten();
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    } while (m_waiting != Waiting::Nothing);
+    handOver();
+    m_writer->waitUntilWritten();
 }
 
 void ProjectRecovery::handOver()
@@ -240,9 +218,9 @@ void ProjectRecovery::tellFailure(const QString &message)
     m_stopped = true;
     m_waiting = Waiting::Nothing;
     m_waitingChange = RecordedChange();
-    if (toldFailures.contains(message))
+    if (failureTold)
         return;
-    toldFailures.insert(message);
+    failureTold = true;
     Prompts::tell(&m_project, tr("Unsaved Changes Not Kept Safe"),
                   tr("%1\n\nUntil the project is saved, its unsaved changes cannot be recovered after a crash. "
                      "Taskmere goes on working; save your changes to keep them.")
@@ -266,11 +244,10 @@ QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &
         text += QObject::tr("\n\nWould you like to recover them? The project opens with the changes unsaved; "
                             "its file is not written until you save.");
     }
-    text += QObject::tr("\n\nIf you answer No, the changes go to the Trash as a project file (or, where there is "
-                        "no Trash, to \"%1\"). Cancel leaves them here and asks again next time.")
+    text += QObject::tr("\n\nIf you answer No, the changes are kept in \"%1\" until changes are next declined.")
                 .arg(shownPath(DeclinedFolder()));
-    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::Yes);
 }
 
 void DeclineRecord(QWidget *parent, const RecoveryRecord &record)

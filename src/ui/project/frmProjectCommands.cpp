@@ -53,11 +53,8 @@ bool frmProject::SaveProject()
 {
     if (!XMLProject || !mayOverwrite())
         return false;
-    const Result saved = XMLProject->SaveToFile(ProjectFileName, WriteMode::Replace, [this](const QString &target, const FileStamp &stamp) {
-        m_recovery->noteSave(target, stamp);
-    });
+    const Result saved = XMLProject->SaveToFile(ProjectFileName);
     if (!saved) {
-        m_recovery->saveFailed();
         Prompts::tell(this, tr("Project Not Saved"), saved.message(), QMessageBox::Critical);
         return false;
     }
