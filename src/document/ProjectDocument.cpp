@@ -299,6 +299,18 @@ void ProjectDocument::RemoveTasks(std::span<const qint32> taskIds)
         removeMarked(markTasks(taskIds), nullptr);
 }
 
+void ProjectDocument::RemoveTasksAt(std::span<const qint32> places)
+{
+    if (places.empty())
+        return;
+    std::vector<char> doomed(m_tasks.size(), 0);
+    for (const qint32 place : places) {
+        if (place >= 0 && std::size_t(place) < doomed.size())
+            doomed[std::size_t(place)] = 1;
+    }
+    removeMarked(doomed, nullptr);
+}
+
 std::vector<char> ProjectDocument::markTasks(std::span<const qint32> taskIds) const
 {
     std::vector<char> doomed(m_tasks.size(), 0);

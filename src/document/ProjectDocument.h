@@ -66,6 +66,8 @@ public:
     // Removes every task whose id is listed, in one pass over the tasks.
     // Ids that no task has are ignored.
     void RemoveTasks(std::span<const qint32> taskIds);
+    // The same for tasks already found at these places, without a second search.
+    void RemoveTasksAt(std::span<const qint32> places);
 
     // Calls visit(const TaskRow &) for every task in order, reading each
     // task's attributes in one pass.

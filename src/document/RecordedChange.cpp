@@ -310,7 +310,7 @@ Result ApplyStep(ProjectDocument &document, const RecordedChange::Step &step, co
     case RecordedChange::Kind::RemoveTasks:
         if (removedPlaces.size() != step.taskIds.size())
             return Result::failure(misfit("a removed task is missing"));
-        document.RemoveTasks(step.taskIds);
+        document.RemoveTasksAt(removedPlaces);
         break;
     case RecordedChange::Kind::PlaceTasks:
     case RecordedChange::Kind::AppendTasks: {
