@@ -111,7 +111,8 @@ bool EntryExists(const QString &path)
     return entry.exists() || entry.isSymLink();
 }
 
-Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &writeContent, WriteMode mode)
+Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &writeContent, WriteMode mode,
+                           const BeforeCommit &beforeCommit)
 {
     const QString target = mode == WriteMode::Replace ? ResolvedSaveTarget(path) : path;
     const QFileInfo targetInfo(target);
@@ -145,6 +146,9 @@ Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevi
     }
     if (!syncContent(temporary))
         return failure(systemReason());
+    // The rename keeps the file's id and modification time.
+    if (beforeCommit)
+        beforeCommit(target, StampOf(temporary.fileName()));
 
     if (mode == WriteMode::CreateNew) {
         // Exclusive: fails, and leaves it alone, when anything took the name meanwhile.

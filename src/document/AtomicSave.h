@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FileStamp.h"
 #include "shell/Result.h"
 
 #include <QString>
@@ -16,13 +17,17 @@ enum class WriteMode {
     CreateNew,
 };
 
+// Told, once the content is synced and just before the rename, which file
+// the target (links followed) is about to become.
+using BeforeCommit = std::function<void(const QString &target, const FileStamp &stamp)>;
+
 // Writes a file so that it is either wholly written or left as it was: the
 // content goes to a temporary file with a short name in the same folder
 // (so a target name of any length fits), which is flushed, synced and renamed
 // to the target, and that folder entry is synced. The message of a failure
 // names the file and the system's reason.
 Result WriteFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &writeContent,
-                           WriteMode mode = WriteMode::Replace);
+                           WriteMode mode = WriteMode::Replace, const BeforeCommit &beforeCommit = {});
 
 // The file a Replace write of the path changes: links followed to their end.
 QString ResolvedSaveTarget(const QString &path);

@@ -230,7 +230,7 @@ Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink
     return Result::success();
 }
 
-Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode) const
+Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode, const BeforeCommit &beforeCommit) const
 {
     // A file too large to be opened again is never written: nothing of the
     // old file is touched, and the project stays unsaved in memory.
@@ -245,7 +245,7 @@ Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode) const
             saveTree(m_xml, writer);
             return writer.ok();
         },
-        mode);
+        mode, beforeCommit);
 }
 
 QByteArray ProjectDocument::ToBytes() const

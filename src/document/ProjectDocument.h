@@ -49,7 +49,7 @@ public:
     Result LoadFromBytes(QByteArrayView bytes, const TaskRowSink &onTask = {});
     // Writes the whole tree atomically: the old file stays intact on failure.
     // CreateNew never replaces anything that has the name already.
-    Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace) const;
+    Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace, const BeforeCommit &beforeCommit = {}) const;
     // The serialised file content, as SaveToFile writes it.
     QByteArray ToBytes() const;
 

@@ -4,6 +4,7 @@
 #include "document/FileProblem.h"
 #include "document/ProjectDocument.h"
 #include "document/SideBySide.h"
+#include "recovery/RecordFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,10 +12,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -29,8 +32,9 @@ const QString SnapshotSuffix = QStringLiteral(".snapshot");
 const QString JournalSuffix = QStringLiteral(".journal");
 const QString LockSuffix = QStringLiteral(".lock");
 
-constexpr QFile::Permissions UserOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions UserOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+// A decline that keeps finding its name taken meets another program declining too.
+constexpr int DeclineAttempts = 16;
 
 // CRC-32, as zip and PNG check their content: it finds any burst of damage
 // up to 32 bits and all but one in four billion others, and is quick enough
@@ -45,32 +49,6 @@ QByteArray digestOf(QByteArrayView bytes)
     QByteArray digest(DigestBytes, '\0');
     qToLittleEndian<quint32>(crcOf(bytes), digest.data());
     return digest;
-}
-
-QJsonObject stampToJson(const FileStamp &stamp)
-{
-    // As texts: nanoseconds and file ids do not fit a JSON number exactly.
-    const auto text = [](auto value) { return QString::number(value); };
-    return {{QStringLiteral("exists"), stamp.exists},
-            {QStringLiteral("isFile"), stamp.isFile},
-            {QStringLiteral("size"), text(stamp.size)},
-            {QStringLiteral("modifiedNs"), text(stamp.modifiedNs)},
-            {QStringLiteral("changedNs"), text(stamp.changedNs)},
-            {QStringLiteral("device"), text(stamp.device)},
-            {QStringLiteral("fileId"), text(stamp.fileId)}};
-}
-
-FileStamp stampFromJson(const QJsonObject &json)
-{
-    FileStamp stamp;
-    stamp.exists = json.value(QStringLiteral("exists")).toBool();
-    stamp.isFile = json.value(QStringLiteral("isFile")).toBool();
-    stamp.size = json.value(QStringLiteral("size")).toString().toLongLong();
-    stamp.modifiedNs = json.value(QStringLiteral("modifiedNs")).toString().toLongLong();
-    stamp.changedNs = json.value(QStringLiteral("changedNs")).toString().toLongLong();
-    stamp.device = json.value(QStringLiteral("device")).toString().toULongLong();
-    stamp.fileId = json.value(QStringLiteral("fileId")).toString().toULongLong();
-    return stamp;
 }
 
 // The header of a snapshot: its fields, the digest that covers them and
@@ -115,27 +93,6 @@ QByteArray snapshotDigest(QByteArrayView headerLine, QByteArrayView document)
     return QByteArray::number(crcOf(document, crcOf(headerLine)), 16).rightJustified(8, '0');
 }
 
-QByteArray readStart(const QString &path, QString &problem)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-        return QByteArray();
-    }
-    return file.read(MaxHeaderBytes);
-}
-
-bool lockedByRunningProgram(const QString &lockPath)
-{
-    QLockFile lock(lockPath);
-    // A lock is stale only when its program is gone, however old it is.
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return true;
-    lock.unlock();
-    return false;
-}
-
 // The first free name for `name` in `folder`: name, then "name (2)" and on.
 QString freeNameIn(const QString &folder, const QString &name)
 {
@@ -143,20 +100,113 @@ QString freeNameIn(const QString &folder, const QString &name)
     const QString base = file.completeBaseName();
     const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
     QString candidate = folder + QLatin1Char('/') + name;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
+    for (int n = 2; RecordEntryExists(candidate); ++n)
         candidate = folder + QLatin1Char('/') + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
     return candidate;
+}
+
+// Where the record is kept, or why no record can be kept.
+struct RecordPlace
+{
+    QString folder;
+    QString problem;
+};
+
+RecordPlace placeBelow(const char *variable, const QByteArray &named, const QString &below)
+{
+    const QString folder = QFile::decodeName(named);
+    // A name Qt cannot give back byte for byte would make a folder of another
+    // name, where no record would ever be found again.
+    if (QFile::encodeName(folder) != named)
+        return {QString(), QStringLiteral("Taskmere keeps no recovery record of unsaved changes: the folder %1 names "
+                                          "(\"%2\") is not valid UTF-8, so Taskmere cannot name it exactly.")
+                               .arg(QLatin1String(variable), folder)};
+    return {QDir::cleanPath(folder + below), QString()};
+}
+
+RecordPlace recordPlace()
+{
+    // The XDG base directory rules ignore a relative path.
+    if (const QByteArray stateHome = qgetenv("XDG_STATE_HOME"); stateHome.startsWith('/'))
+        return placeBelow("XDG_STATE_HOME", stateHome, QStringLiteral("/Taskmere/recovery"));
+    // Without a home the state folder would be at the root of the disk.
+    if (const QByteArray home = qgetenv("HOME"); home.startsWith('/') && QDir::cleanPath(QFile::decodeName(home)) != QDir::rootPath())
+        return placeBelow("HOME", home, QStringLiteral("/.local/state/Taskmere/recovery"));
+    return {QString(), QStringLiteral("Taskmere keeps no recovery record of unsaved changes: neither XDG_STATE_HOME nor "
+                                      "HOME names a folder for it.")};
+}
+
+// Why a folder of Taskmere's own is no place for unsaved changes, as OpenSSH
+// refuses a ~/.ssh that others could change; nothing when it is fine.
+QString unsafeFolder(const struct stat &status)
+{
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("A file of that name is in the way");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("The folder belongs to another user, so unsaved changes kept there would not be safe");
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("Other users can write to the folder (its permissions are %1), so unsaved changes kept "
+                              "there would not be safe. Make it yours alone, for example with chmod 700")
+            .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+    return QString();
+}
+
+// Checks each folder from the root down to `folder`, Taskmere's own for
+// safety, and with `make` makes those missing, the user's alone, as the XDG
+// rules ask; without it, a folder missing ends the walk.
+Result walkFolders(const QString &folder, bool make)
+{
+    const RecordPlace place = recordPlace();
+    if (!place.problem.isEmpty())
+        return Result::failure(place.problem);
+    const QString own = QFileInfo(place.folder).absolutePath();
+    QStringList chain;
+    for (QString at = QDir::cleanPath(folder); at != QDir::rootPath(); at = QFileInfo(at).absolutePath())
+        chain.prepend(at);
+    for (const QString &at : std::as_const(chain)) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat status {};
+        if (::stat(name.constData(), &status) != 0) {
+            if (!make)
+                return Result::success();
+            if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+                return Result::failure(FileProblem(QStringLiteral("make the folder"), at, qt_error_string(errno)));
+            continue;
+        }
+        const bool ours = at == own || at.startsWith(own + QLatin1Char('/'));
+        if (const QString problem = ours ? unsafeFolder(status) : QString(); !problem.isEmpty())
+            return Result::failure(FileProblem(QStringLiteral("keep a recovery record in"), at, problem));
+        if (!S_ISDIR(status.st_mode))
+            return Result::failure(FileProblem(QStringLiteral("make the folder"), at, QStringLiteral("A file of that name is in the way")));
+    }
+    return Result::success();
+}
+
+// Whether the desktop's Trash in the user's data folder is there, made as
+// the Trash rules ask when it is missing. Qt 6.4 finding no Trash at all
+// moves the file into the current folder instead, so it is never asked then.
+bool trashIsThere()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        return false;
+    const QString trash = data + QStringLiteral("/Trash");
+    return QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(trash).isDir();
+}
+
+// The entry moved to a name of its own in `folder`: a link or pipe moves as
+// it is, never read or followed.
+QString moveInto(const QString &folder, const QString &path)
+{
+    const QString target = freeNameIn(folder, QFileInfo(path).fileName());
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target : QString();
 }
 
 } // namespace
 
 QString RecoveryFolder()
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    // The XDG base directory rules ignore a relative path.
-    if (stateHome.isEmpty() || QDir::isRelativePath(stateHome))
-        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(stateHome + QStringLiteral("/Taskmere/recovery"));
+    return recordPlace().folder;
 }
 
 QString DeclinedFolder()
@@ -171,23 +221,7 @@ QString DamagedFolder()
 
 Result MakePrivateFolder(const QString &folder)
 {
-    if (QFileInfo(folder).isDir())
-        return Result::success();
-    // Taskmere's own folders are the user's alone; the state folder above
-    // them is made as the desktop makes it.
-    const QString parent = QFileInfo(folder).absolutePath();
-    const bool parentIsOurs = parent.startsWith(QFileInfo(RecoveryFolder()).absolutePath());
-    if (Result madeParent = parentIsOurs ? MakePrivateFolder(parent) : Result::success(); !madeParent)
-        return madeParent;
-    if (!parentIsOurs)
-        QDir().mkpath(parent);
-    if (QDir().mkdir(folder, UserOnlyFolder) || QFileInfo(folder).isDir())
-        return Result::success();
-    const QString reason = QFileInfo::exists(folder)     ? QStringLiteral("A file of that name is in the way")
-                           : !QFileInfo(parent).isDir()  ? QStringLiteral("Its parent folder cannot be made")
-                           : !QFileInfo(parent).isWritable() ? QStringLiteral("Permission denied")
-                                                             : QStringLiteral("The folder cannot be made");
-    return Result::failure(FileProblem(QStringLiteral("make the folder"), folder, reason));
+    return walkFolders(folder, true);
 }
 
 QString RecordBasePath(const QString &canonicalPath, int slot)
@@ -202,23 +236,49 @@ RecoveryRecord RecordAt(const QString &basePath)
     record.snapshotPath = basePath + SnapshotSuffix;
     record.journalPath = basePath + JournalSuffix;
     record.lockPath = basePath + LockSuffix;
-    const ParsedSnapshot parsed = parseHeader(readStart(record.snapshotPath, record.problem));
+    QFile snapshot;
+    QByteArray start;
+    if (Result opened = OpenRecordFile(snapshot, record.snapshotPath, RecordOpen::Read); !opened) {
+        record.problem = QStringLiteral("its snapshot %1").arg(opened.message());
+    } else {
+        start = snapshot.read(MaxHeaderBytes);
+        record.changedAt = snapshot.fileTime(QFileDevice::FileModificationTime);
+    }
+    const ParsedSnapshot parsed = parseHeader(start);
     if (record.problem.isEmpty())
         record.problem = parsed.problem;
     const QJsonObject &header = parsed.header;
     record.projectPath = header.value(QStringLiteral("projectPath")).toString();
     record.canonicalPath = header.value(QStringLiteral("canonicalPath")).toString();
-    record.baseStamp = stampFromJson(header.value(QStringLiteral("baseStamp")).toObject());
+    record.baseStamp = StampFromJson(header.value(QStringLiteral("baseStamp")).toObject());
     record.recordId = header.value(QStringLiteral("recordId")).toString().toLatin1();
+    // Records of earlier versions say nothing of it: they may hold changes.
+    record.holdsChanges = header.value(QStringLiteral("holdsChanges")).toBool(true);
     if (record.problem.isEmpty() && (record.projectPath.isEmpty() || record.recordId.isEmpty()))
         record.problem = QStringLiteral("its header names no project");
-    const QFileInfo journal(record.journalPath);
-    record.changedAt = (journal.exists() ? journal : QFileInfo(record.snapshotPath)).lastModified();
+    if (!RecordEntryExists(record.journalPath))
+        return record;
+    QFile journal;
+    if (Result opened = OpenRecordFile(journal, record.journalPath, RecordOpen::Read); !opened) {
+        if (record.problem.isEmpty())
+            record.problem = QStringLiteral("its journal %1").arg(opened.message());
+        return record;
+    }
+    record.changedAt = journal.fileTime(QFileDevice::FileModificationTime);
+    const QByteArray heading = JournalHeading(record.recordId);
+    const QByteArray firstHead = journal.read(heading.size() + EntryHeadBytes);
+    if (!record.holdsChanges && firstHead.size() == heading.size() + EntryHeadBytes && firstHead.startsWith(heading)) {
+        const quint32 length = qFromLittleEndian<quint32>(firstHead.constData() + heading.size());
+        record.holdsChanges = firstHead.size() + qint64(length) <= journal.size();
+    }
     return record;
 }
 
 QList<RecoveryRecord> UnclaimedRecords(const QString &projectPath)
 {
+    // A folder that is not the user's alone may hold records others planted.
+    if (!walkFolders(RecoveryFolder(), false))
+        return {};
     const QDir folder(RecoveryFolder());
     QString pattern = QStringLiteral("*") + SnapshotSuffix;
     if (!projectPath.isEmpty()) {
@@ -226,11 +286,20 @@ QList<RecoveryRecord> UnclaimedRecords(const QString &projectPath)
         pattern = base.left(base.lastIndexOf(QLatin1Char('-'))) + QStringLiteral("-*") + SnapshotSuffix;
     }
     QList<RecoveryRecord> records;
-    for (const QString &name : folder.entryList({pattern}, QDir::Files)) {
+    // System entries too: a pipe or a dangling link planted as a snapshot is set aside.
+    for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::System)) {
         const QString base = folder.filePath(name.chopped(SnapshotSuffix.size()));
-        if (lockedByRunningProgram(base + LockSuffix))
+        RecordLock::Attempt lock = RecordLock::take(base + LockSuffix);
+        if (lock.busy)
             continue;
-        records.append(RecordAt(base));
+        // Without its lock (the folder cannot be written) a record is still offered.
+        RecoveryRecord record = RecordAt(base);
+        record.claim = std::move(lock.lock);
+        if (record.claim && record.problem.isEmpty() && (!record.holdsChanges || record.claim->saveWasMade())) {
+            RemoveRecordFiles(record);
+            continue;
+        }
+        records.append(record);
     }
     std::sort(records.begin(), records.end(),
               [](const RecoveryRecord &a, const RecoveryRecord &b) { return a.changedAt > b.changedAt; });
@@ -244,9 +313,9 @@ RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &docum
         recovered.result = Result::failure(why);
         return recovered;
     };
-    QFile snapshot(record.snapshotPath);
-    if (!snapshot.open(QIODevice::ReadOnly))
-        return damaged(snapshot.errorString());
+    QFile snapshot;
+    if (Result opened = OpenRecordFile(snapshot, record.snapshotPath, RecordOpen::Read); !opened)
+        return damaged(QStringLiteral("its snapshot %1").arg(opened.message()));
     // Mapped rather than read: the document is copied once, into the load.
     QByteArray read;
     QByteArrayView bytes;
@@ -274,10 +343,12 @@ RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &docum
     if (!loaded)
         return damaged(loaded.message());
 
-    QFile journal(record.journalPath);
     // No journal yet: the snapshot holds every change.
-    if (!journal.open(QIODevice::ReadOnly))
+    if (!RecordEntryExists(record.journalPath))
         return recovered;
+    QFile journal;
+    if (Result opened = OpenRecordFile(journal, record.journalPath, RecordOpen::Read); !opened)
+        return damaged(QStringLiteral("its journal %1").arg(opened.message()));
     const QByteArray changes = journal.readAll();
     const QByteArray heading = JournalHeading(record.recordId);
     // A journal of an earlier snapshot, left by a crash while a later one
@@ -315,10 +386,9 @@ QString SetAsideDamaged(const RecoveryRecord &record, const QString &problem)
     QString placedAt;
     if (MakePrivateFolder(folder)) {
         for (const QString &path : {record.snapshotPath, record.journalPath}) {
-            if (!QFileInfo::exists(path))
+            if (!RecordEntryExists(path))
                 continue;
-            const QString target = freeNameIn(folder, QFileInfo(path).fileName());
-            if (QFile::rename(path, target) && path == record.snapshotPath)
+            if (const QString target = moveInto(folder, path); path == record.snapshotPath)
                 placedAt = target;
         }
     }
@@ -336,48 +406,45 @@ Result KeepDeclined(const RecoveryRecord &record, const ProjectDocument &documen
     const QString folder = DeclinedFolder();
     if (Result made = MakePrivateFolder(folder); !made)
         return made;
-    // Kept once more only: what an earlier decline kept goes now.
-    QDir declined(folder);
-    for (const QString &name : declined.entryList(QDir::Files | QDir::Hidden))
-        declined.remove(name);
-    keptAs = freeNameIn(folder, QFileInfo(record.projectPath).fileName());
-    if (Result saved = document.SaveToFile(keptAs, WriteMode::CreateNew); !saved)
+    // Never over an earlier decline, even one another program makes now.
+    Result saved = Result::failure(QString());
+    for (int attempt = 0; attempt < DeclineAttempts && !saved; ++attempt) {
+        keptAs = freeNameIn(folder, QFileInfo(record.projectPath).fileName());
+        saved = document.SaveToFile(keptAs, WriteMode::CreateNew);
+        if (!saved && !RecordEntryExists(keptAs))
+            return saved;
+    }
+    if (!saved)
         return saved;
     QFile::setPermissions(keptAs, UserOnlyFile);
+    // Where the desktop has no Trash, the file stays in the declined folder.
+    if (QString trashed; trashIsThere() && QFile::moveToTrash(keptAs, &trashed))
+        keptAs = trashed;
     RemoveRecordFiles(record);
     return Result::success();
 }
 
 void RemoveRecordFiles(const RecoveryRecord &record)
 {
-    // The journal first: a snapshot alone is still a whole record.
-    QFile::remove(record.journalPath);
-    QFile::remove(record.snapshotPath);
+    // A journal left alone by a crash here belongs to no snapshot, and the
+    // next record in its place replaces it.
+    ::unlink(QFile::encodeName(record.snapshotPath).constData());
+    ::unlink(QFile::encodeName(record.journalPath).constData());
     SyncFolder(QFileInfo(record.snapshotPath).absolutePath());
+    if (record.claim)
+        record.claim->removeFile();
 }
 
 Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document)
 {
     const QJsonObject json{{QStringLiteral("projectPath"), header.projectPath},
                            {QStringLiteral("canonicalPath"), header.canonicalPath},
-                           {QStringLiteral("baseStamp"), stampToJson(header.baseStamp)},
+                           {QStringLiteral("baseStamp"), StampToJson(header.baseStamp)},
                            {QStringLiteral("recordId"), QString::fromLatin1(header.recordId)},
+                           {QStringLiteral("holdsChanges"), header.holdsChanges},
                            {QStringLiteral("length"), QString::number(document.size())}};
     const QByteArray headerLine = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
-    const auto failure = [&] { return Result::failure(FileProblem(QStringLiteral("write"), path, file.errorString())); };
-    if (!file.open(QIODevice::WriteOnly))
-        return failure();
-    file.setPermissions(UserOnlyFile);
-    if (file.write(SnapshotMagic) != SnapshotMagic.size()
-        || file.write(headerLine + '\n' + snapshotDigest(headerLine, document) + '\n') < 0
-        || file.write(document.data(), document.size()) != document.size())
-        return failure();
-    // QSaveFile syncs the content before its rename, not the folder entry.
-    if (!file.commit())
-        return failure();
-    SyncFolder(QFileInfo(path).absolutePath());
-    return Result::success();
+    return WriteRecordFile(path, SnapshotMagic + headerLine + '\n' + snapshotDigest(headerLine, document) + '\n', document);
 }
 
 QByteArray JournalHeading(const QByteArray &recordId)

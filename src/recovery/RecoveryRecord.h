@@ -2,6 +2,7 @@
 
 #include "document/FileStamp.h"
 #include "document/RecordedChange.h"
+#include "recovery/RecordLock.h"
 #include "shell/AppPaths.h"
 #include "shell/Result.h"
 
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class ProjectDocument;
 
@@ -22,8 +24,9 @@ class ProjectDocument;
 //   NAME.journal   the changes made since, appended one by one, each with
 //                  its length and CRC-32, and tied to its snapshot by the
 //                  snapshot's id.
-// A program holds NAME.lock while it keeps the record; a record whose lock
-// nobody holds outlived its program and is offered back.
+// A program holds the lock NAME.lock while it keeps the record, or while it
+// asks the user about it; a record whose lock nobody holds outlived its
+// program and is offered back.
 struct RecoveryRecord
 {
     QString snapshotPath;
@@ -34,19 +37,29 @@ struct RecoveryRecord
     QString canonicalPath; // the file that path leads to
     FileStamp baseStamp;   // the project file as the record's changes found it
     QByteArray recordId;
+    // False for a snapshot of the project file whose journal holds no whole
+    // change yet: such a record holds nothing that is not in the file.
+    bool holdsChanges = true;
     // When the last change reached the disk.
     QDateTime changedAt;
-    // Why the header could not be read: the record is damaged.
+    // Why the record cannot be read: it is damaged.
     QString problem;
+    // The record's lock while this program holds it: nobody else adopts it.
+    std::shared_ptr<RecordLock> claim;
 };
 
-// $XDG_STATE_HOME/Taskmere/recovery, by default ~/.local/state/Taskmere/recovery.
+// $XDG_STATE_HOME/Taskmere/recovery, by default ~/.local/state/Taskmere/recovery;
+// empty when neither names a folder the program can use.
 QString RecoveryFolder();
-// Where a declined record is kept as a project file until the next decline.
+// Where a declined record is kept as a project file when it cannot go to the
+// desktop's Trash, each under a name of its own.
 QString DeclinedFolder();
 // Where damaged records are set aside.
 QString DamagedFolder();
-// Makes the folder (and the Taskmere folder above it) readable by the user alone.
+// Makes the folder, and those between it and the state folder, the user's
+// alone. Refuses, naming the reason, when there is no place for the record,
+// or when Taskmere's folders there belong to another user or can be written
+// by others.
 Result MakePrivateFolder(const QString &folder);
 
 // The record files of a project in a slot, without their suffix.
@@ -54,7 +67,10 @@ QString RecordBasePath(const QString &canonicalPath, int slot);
 RecoveryRecord RecordAt(const QString &basePath);
 
 // Records that no running program keeps, for one project or (with an empty
-// path) for all, newest first. Damaged ones come with their problem.
+// path) for all, newest first, each claimed for this program while it is
+// listed. Damaged ones come with their problem. Records that hold nothing
+// the project file lacks (a save noted in the lock was made, or no change
+// was recorded) are removed instead.
 QList<RecoveryRecord> UnclaimedRecords(const QString &projectPath = QString());
 
 // What a record holds, read and checked whole.
@@ -74,10 +90,12 @@ RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &docum
 // Moves a damaged record's files into DamagedFolder(); the message for the
 // user says what was found and where the files went.
 QString SetAsideDamaged(const RecoveryRecord &record, const QString &problem);
-// Writes the recovered project into DeclinedFolder() as a project file named
-// like the project, after removing whatever an earlier decline kept there,
-// then removes the record. Gives the path of that file.
+// Moves the recovered project, as a project file named like the project, to
+// the desktop's Trash, or where there is none keeps it in DeclinedFolder()
+// under a name no earlier decline has; then removes the record. Gives the
+// path of that file.
 Result KeepDeclined(const RecoveryRecord &record, const ProjectDocument &document, QString &keptAs);
+// The snapshot goes first, so a record cut short in its removal is no record.
 void RemoveRecordFiles(const RecoveryRecord &record);
 
 // Writing, for the program that keeps the record.
@@ -87,6 +105,7 @@ struct SnapshotHeader
     QString canonicalPath;
     FileStamp baseStamp;
     QByteArray recordId;
+    bool holdsChanges = true;
 };
 // Writes the snapshot atomically and synced, readable by the user alone.
 Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document);

@@ -2,16 +2,12 @@
 
 #include "document/FileProblem.h"
 #include "document/ProjectDocument.h"
+#include "recovery/RecordFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -27,21 +23,13 @@ QByteArray newRecordId()
     return QByteArray::number(id, 16).rightJustified(16, '0');
 }
 
-bool syncData(QFile &file)
-{
-#ifdef Q_OS_UNIX
-    return ::fdatasync(file.handle()) == 0;
-#else
-    return file.flush();
-#endif
-}
-
 } // namespace
 
 struct RecoveryWriter::Job
 {
-    enum class Kind { StartFromFile, StartFromDocument, Adopt, Change, Discard };
+    enum class Kind { StartFromFile, StartFromDocument, Adopt, Change, Discard, NoteSave, ForgetSave };
     Kind kind;
+    // The project; for a noted save, the file it goes to.
     QString projectPath;
     FileStamp stamp;
     QByteArray document;
@@ -51,8 +39,6 @@ struct RecoveryWriter::Job
     bool hasChange = false;
     // How many changes had been handed over with this job.
     qint64 sequence = 0;
-    // An adopted record's lock, taken by the window's thread.
-    std::shared_ptr<QLockFile> claim;
 };
 
 // The record as the writing thread keeps it: its files, its lock and the
@@ -69,14 +55,16 @@ public:
 
 private:
     bool claimSlot(const QString &projectPath);
-    void begin(const Job &job, QByteArray document);
-    bool writeSnapshot(QByteArrayView document);
+    void begin(const Job &job, QByteArrayView document, bool holdsChanges);
+    void adopt(const Job &job);
+    bool writeSnapshot(QByteArrayView document, bool holdsChanges);
     void fold();
     void drop();
     void fail(const QString &message);
 
     RecoveryWriter &m_writer;
-    std::shared_ptr<QLockFile> m_lock;
+    // Its claim is this program's lock on the record, held from the slot's
+    // claim or the record's adoption until the record is removed.
     RecoveryRecord m_record;
     SnapshotHeader m_header;
     QFile m_journal;
@@ -103,33 +91,30 @@ void RecoveryWriter::Keeper::take(Job &job)
             emit m_writer.fileChangedBeforeSnapshot();
             return;
         }
-        begin(job, content);
+        begin(job, content, false);
         break;
     }
     case Job::Kind::StartFromDocument:
-        begin(job, job.document);
+        begin(job, job.document, true);
         break;
     case Job::Kind::Adopt:
-        drop();
-        m_lock = job.claim;
-        m_record = job.record;
-        m_header = {job.record.projectPath, job.record.canonicalPath, job.record.baseStamp, job.record.recordId};
-        m_snapshotBytes = QFileInfo(m_record.snapshotPath).size();
-        m_journal.setFileName(m_record.journalPath);
-        // Whatever a crash left after the last whole change goes.
-        if (job.journalGoodBytes > 0 && m_journal.open(QIODevice::ReadWrite) && m_journal.resize(job.journalGoodBytes)
-            && m_journal.seek(job.journalGoodBytes)) {
-            m_journalBytes = job.journalGoodBytes;
-            m_active = true;
-        } else {
-            m_journal.close();
-            fold();
-        }
+        adopt(job);
         break;
     case Job::Kind::Change:
         break;
     case Job::Kind::Discard:
         drop();
+        break;
+    case Job::Kind::NoteSave:
+        // The changes before the save go first; a note that cannot be
+        // written leaves the record to be removed after the save.
+        flush();
+        if (m_record.claim)
+            (void)m_record.claim->noteSave(job.projectPath, job.stamp);
+        break;
+    case Job::Kind::ForgetSave:
+        if (m_record.claim)
+            m_record.claim->forgetSave();
         break;
     }
     if (job.hasChange && m_active) {
@@ -138,10 +123,40 @@ void RecoveryWriter::Keeper::take(Job &job)
     }
 }
 
+void RecoveryWriter::Keeper::adopt(const Job &job)
+{
+    drop();
+    m_record = job.record;
+    if (!m_record.claim) {
+        // Listed while its lock could not be taken: taken now, or the record is not kept.
+        const RecordLock::Attempt lock = RecordLock::take(m_record.lockPath);
+        if (!lock.lock) {
+            m_record = RecoveryRecord();
+            fail(FileProblem(QStringLiteral("keep a recovery record in"), RecoveryFolder(),
+                             lock.busy ? QStringLiteral("Another program has taken the record") : lock.problem));
+            return;
+        }
+        m_record.claim = lock.lock;
+    }
+    // A save its last program noted was not made, or the record would not have been offered.
+    m_record.claim->forgetSave();
+    m_header = {job.record.projectPath, job.record.canonicalPath, job.record.baseStamp, job.record.recordId, true};
+    m_snapshotBytes = QFileInfo(m_record.snapshotPath).size();
+    // Whatever a crash left after the last whole change goes.
+    if (job.journalGoodBytes > 0 && OpenRecordFile(m_journal, m_record.journalPath, RecordOpen::Write)
+        && m_journal.resize(job.journalGoodBytes) && m_journal.seek(job.journalGoodBytes)) {
+        m_journalBytes = job.journalGoodBytes;
+        m_active = true;
+    } else {
+        m_journal.close();
+        fold();
+    }
+}
+
 bool RecoveryWriter::Keeper::claimSlot(const QString &projectPath)
 {
     const QString canonical = CanonicalProjectPath(projectPath);
-    if (m_lock && m_header.canonicalPath == canonical)
+    if (m_record.claim && m_header.canonicalPath == canonical)
         return true;
     drop();
     if (Result made = MakePrivateFolder(RecoveryFolder()); !made) {
@@ -150,15 +165,20 @@ bool RecoveryWriter::Keeper::claimSlot(const QString &projectPath)
     }
     for (int slot = 0; slot < Slots; ++slot) {
         const QString base = RecordBasePath(canonical, slot);
-        auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0))
+        RecordLock::Attempt lock = RecordLock::take(base + QStringLiteral(".lock"));
+        if (lock.busy)
             continue;
+        if (!lock.lock) {
+            fail(FileProblem(QStringLiteral("keep a recovery record in"), RecoveryFolder(), lock.problem));
+            return false;
+        }
         // A record another program left is the user's to recover.
-        if (QFileInfo::exists(base + QStringLiteral(".snapshot")))
+        if (RecordEntryExists(base + QStringLiteral(".snapshot")))
             continue;
-        m_lock = std::move(lock);
         m_record = RecordAt(base);
+        m_record.claim = std::move(lock.lock);
+        // A lock left by a program that ended between a note and its record's removal.
+        m_record.claim->forgetSave();
         m_header.canonicalPath = canonical;
         return true;
     }
@@ -167,7 +187,7 @@ bool RecoveryWriter::Keeper::claimSlot(const QString &projectPath)
     return false;
 }
 
-void RecoveryWriter::Keeper::begin(const Job &job, QByteArray document)
+void RecoveryWriter::Keeper::begin(const Job &job, QByteArrayView document, bool holdsChanges)
 {
     if (!claimSlot(job.projectPath))
         return;
@@ -175,15 +195,16 @@ void RecoveryWriter::Keeper::begin(const Job &job, QByteArray document)
     m_header.baseStamp = job.stamp;
     // Changes waiting for an earlier snapshot are in this one.
     m_waiting.clear();
-    m_active = writeSnapshot(document);
+    m_active = writeSnapshot(document, holdsChanges);
     if (m_active && job.kind == Job::Kind::StartFromDocument)
         m_written = job.sequence;
 }
 
-bool RecoveryWriter::Keeper::writeSnapshot(QByteArrayView document)
+bool RecoveryWriter::Keeper::writeSnapshot(QByteArrayView document, bool holdsChanges)
 {
     m_journal.close();
     m_header.recordId = newRecordId();
+    m_header.holdsChanges = holdsChanges;
     if (Result written = WriteSnapshot(m_record.snapshotPath, m_header, document); !written) {
         fail(written.message());
         return false;
@@ -192,11 +213,12 @@ bool RecoveryWriter::Keeper::writeSnapshot(QByteArrayView document)
     m_record.recordId = m_header.recordId;
     // A journal of the earlier snapshot may stay if this stops here: its id
     // no longer matches, so it is ignored.
-    m_journal.setFileName(m_record.journalPath);
     const QByteArray heading = JournalHeading(m_header.recordId);
-    if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)
-        || m_journal.write(heading) != heading.size() || !m_journal.flush()) {
-        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, m_journal.errorString()));
+    Result opened = OpenRecordFile(m_journal, m_record.journalPath, RecordOpen::Replace);
+    if (opened)
+        opened = WriteRecordBytes(m_journal.handle(), heading);
+    if (!opened) {
+        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, opened.message()));
         return false;
     }
     m_journalBytes = heading.size();
@@ -209,17 +231,15 @@ void RecoveryWriter::Keeper::flush()
         m_waiting.clear();
         return;
     }
-    if (!m_waiting.isEmpty()) {
-        if (m_journal.write(m_waiting) != m_waiting.size() || !m_journal.flush() || !syncData(m_journal)) {
-            fail(FileProblem(QStringLiteral("write"), m_record.journalPath, m_journal.errorString()));
-            return;
-        }
-        m_journalBytes += m_waiting.size();
-        m_waiting.clear();
-    } else if (!syncData(m_journal)) {
-        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, m_journal.errorString()));
+    Result written = WriteRecordBytes(m_journal.handle(), m_waiting);
+    if (written && !SyncRecordFile(m_journal.handle()))
+        written = Result::failure(qt_error_string(errno));
+    if (!written) {
+        fail(FileProblem(QStringLiteral("write"), m_record.journalPath, written.message()));
         return;
     }
+    m_journalBytes += m_waiting.size();
+    m_waiting.clear();
     m_written = std::max(m_written, m_waitingUpTo);
     if (m_journalBytes > std::max(MinimumFoldBytes, m_snapshotBytes))
         fold();
@@ -233,15 +253,14 @@ void RecoveryWriter::Keeper::fold()
         fail(read.result.message());
         return;
     }
-    m_active = writeSnapshot(document.ToBytes());
+    m_active = writeSnapshot(document.ToBytes(), true);
 }
 
 void RecoveryWriter::Keeper::drop()
 {
     m_journal.close();
-    if (m_lock)
+    if (m_record.claim)
         RemoveRecordFiles(m_record);
-    m_lock.reset();
     m_record = RecoveryRecord();
     m_header = SnapshotHeader();
     m_active = false;
@@ -250,9 +269,10 @@ void RecoveryWriter::Keeper::drop()
 
 void RecoveryWriter::Keeper::fail(const QString &message)
 {
-    // What reached the disk stays: it is still the best there is to recover.
+    // What reached the disk stays, still the best there is to recover after
+    // a crash; the lock stays too, so no other program takes it meanwhile,
+    // and a save or a discard removes it.
     m_journal.close();
-    m_lock.reset();
     m_active = false;
     m_waiting.clear();
     emit m_writer.failed(message);
@@ -287,34 +307,37 @@ void RecoveryWriter::hand(Job job)
 
 void RecoveryWriter::startFromFile(const QString &projectPath, const FileStamp &stamp, RecordedChange first)
 {
-    hand({Job::Kind::StartFromFile, projectPath, stamp, {}, {}, 0, std::move(first), true, 0, {}});
+    hand({Job::Kind::StartFromFile, projectPath, stamp, {}, {}, 0, std::move(first), true, 0});
 }
 
 void RecoveryWriter::startFromDocument(const QString &projectPath, const FileStamp &stamp, QByteArray document)
 {
-    hand({Job::Kind::StartFromDocument, projectPath, stamp, std::move(document), {}, 0, {}, false, 0, {}});
+    hand({Job::Kind::StartFromDocument, projectPath, stamp, std::move(document), {}, 0, {}, false, 0});
 }
 
 void RecoveryWriter::adopt(const RecoveryRecord &record, qint64 journalGoodBytes)
 {
-    Job job{Job::Kind::Adopt, {}, {}, {}, record, journalGoodBytes, {}, false, 0, {}};
-    // Claimed before the window goes on: until the writing thread came to
-    // it, another program, or this one's welcome window, saw the record as
-    // unclaimed and could offer it a second time.
-    job.claim = std::make_shared<QLockFile>(record.lockPath);
-    job.claim->setStaleLockTime(0);
-    job.claim->tryLock(0);
-    hand(std::move(job));
+    hand({Job::Kind::Adopt, {}, {}, {}, record, journalGoodBytes, {}, false, 0});
 }
 
 void RecoveryWriter::record(RecordedChange change)
 {
-    hand({Job::Kind::Change, {}, {}, {}, {}, 0, std::move(change), true, 0, {}});
+    hand({Job::Kind::Change, {}, {}, {}, {}, 0, std::move(change), true, 0});
 }
 
 void RecoveryWriter::discard()
 {
-    hand({Job::Kind::Discard, {}, {}, {}, {}, 0, {}, false, 0, {}});
+    hand({Job::Kind::Discard, {}, {}, {}, {}, 0, {}, false, 0});
+}
+
+void RecoveryWriter::noteSave(const QString &savedTo, const FileStamp &stamp)
+{
+    hand({Job::Kind::NoteSave, savedTo, stamp, {}, {}, 0, {}, false, 0});
+}
+
+void RecoveryWriter::forgetSave()
+{
+    hand({Job::Kind::ForgetSave, {}, {}, {}, {}, 0, {}, false, 0});
 }
 
 void RecoveryWriter::waitUntilWritten()

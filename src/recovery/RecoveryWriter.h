@@ -33,11 +33,19 @@ public:
     void startFromFile(const QString &projectPath, const FileStamp &stamp, RecordedChange first);
     // A new record from the whole document as serialised now.
     void startFromDocument(const QString &projectPath, const FileStamp &stamp, QByteArray document);
-    // Goes on with a record that was recovered, after its good changes.
+    // Goes on with a record that was recovered, after its good changes; the
+    // record comes with its lock, claimed when it was listed.
     void adopt(const RecoveryRecord &record, qint64 journalGoodBytes);
     void record(RecordedChange change);
-    // Removes the record: nothing unsaved is left to keep.
+    // Removes the record: nothing unsaved is left to keep. A record whose
+    // writing failed goes too.
     void discard();
+    // The project is about to become the file `stamp` at `savedTo`: noted in
+    // the record's lock, so that after a crash a record whose every change is
+    // in that file is never offered. Wait until it is written before saving.
+    void noteSave(const QString &savedTo, const FileStamp &stamp);
+    // The save noted was not made.
+    void forgetSave();
     // Blocks until everything handed over has been dealt with.
     void waitUntilWritten();
 
@@ -45,7 +53,8 @@ signals:
     // Every change handed over so far that has a record is on disk;
     // `changes` counts them from this writer's start.
     void flushed(qint64 changes);
-    // The record could not be written; it is no longer kept.
+    // The record could not be written; it is no longer kept, and what
+    // reached the disk stays until a discard.
     void failed(const QString &message);
     // The project file changed before the snapshot could be taken from it,
     // so the record needs one from the document.

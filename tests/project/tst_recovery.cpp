@@ -9,6 +9,7 @@
 #include "ui/welcome/frmProjects.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,7 +69,11 @@ private slots:
     void recordGoesWhenNothingUnsavedIsLeft_data();
     void recordGoesWhenNothingUnsavedIsLeft();
     void crashedChangesComeBackUnsaved();
-    void declinedRecordIsKeptUntilTheNextDecline();
+    void declinedChangesAreNeverDestroyed_data();
+    void declinedChangesAreNeverDestroyed();
+    void unansweredQuestionAsksAgain_data();
+    void unansweredQuestionAsksAgain();
+    void recordAskedAboutIsNobodyElses();
     void damagedRecordIsSetAside_data();
     void damagedRecordIsSetAside();
     void changedFileIsNamedAndGuardedOnSave();
@@ -219,7 +224,9 @@ void TestRecovery::recordIsPrivateAndNeverTouchesTheProject()
     QCOMPARE(QFile::permissions(RecoveryFolder()) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     QCOMPARE(QFile::permissions(QFileInfo(RecoveryFolder()).absolutePath()) & 0x0777,
              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-    for (const QString &name : recordFiles())
+    const QStringList files = QDir(RecoveryFolder()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 3);
+    for (const QString &name : files)
         QCOMPARE(QFile::permissions(RecoveryFolder() + QLatin1Char('/') + name) & 0x0777, QFile::ReadUser | QFile::WriteUser);
     QCOMPARE(TestSupport::readFile(m_obstgarten), Obstgarten);
     QCOMPARE(QDir(ProjectsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -295,7 +302,7 @@ void TestRecovery::crashedChangesComeBackUnsaved()
     crash(dacha);
     QCOMPARE(UnclaimedRecords().size(), 2);
 
-    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes});
     window = open(m_obstgarten);
     QVERIFY(window);
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
@@ -304,6 +311,7 @@ void TestRecovery::crashedChangesComeBackUnsaved()
     QVERIFY(box.text.contains(QLocale().toString(QDate::currentDate(), QLocale::LongFormat).section(QLatin1Char(' '), 0, 0)));
     QVERIFY(!box.text.contains(QStringLiteral("changed since")));
     QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(box.icon, QMessageBox::Question);
     QCOMPARE(window->XMLProject->ToBytes(), expected);
     QCOMPARE(rowsOf(window), rows);
@@ -334,34 +342,177 @@ void TestRecovery::crashedChangesComeBackUnsaved()
     QCOMPARE(answerer.titles().size(), 3);
 }
 
-void TestRecovery::declinedRecordIsKeptUntilTheNextDecline()
+void TestRecovery::declinedChangesAreNeverDestroyed_data()
 {
-    QByteArray expected[2];
-    const QString paths[2] = {m_obstgarten, m_dacha};
-    for (int i = 0; i < 2; ++i) {
-        frmProject *window = open(paths[i]);
-        QVERIFY(window);
-        tick(window, 1);
-        expected[i] = window->XMLProject->ToBytes();
-        crash(window);
+    QTest::addColumn<bool>("trash");
+    QTest::newRow("to the Trash") << true;
+    QTest::newRow("no Trash") << false;
+}
+
+// Each decline keeps its changes as a project file, in the desktop's Trash
+// or, where there is none, in the declined folder: no decline, at one start
+// or the next, removes what an earlier one kept.
+void TestRecovery::declinedChangesAreNeverDestroyed()
+{
+    QFETCH(bool, trash);
+    // A home and data folder of the test's own, on the state folder's disk,
+    // hold the Trash; a file in the data folder's place leaves none.
+    const QString data = m_state.path() + QStringLiteral("/data");
+    QVERIFY(QDir().mkpath(m_state.path() + QStringLiteral("/home")));
+    QVERIFY(trash ? QDir().mkpath(data) : TestSupport::writeFile(data, "no Trash here"));
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QFile::remove(data);
+        QDir(data).removeRecursively();
+    });
+    qputenv("HOME", QFile::encodeName(m_state.path() + QStringLiteral("/home")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+
+    // Two windows on one project and one on another leave three records.
+    frmProject *windows[3] = {open(m_obstgarten), open(m_obstgarten), open(m_dacha)};
+    QByteArrayList expected;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(windows[i]);
+        tick(windows[i], i == 0 ? 0 : 1);
+        expected.append(windows[i]->XMLProject->ToBytes());
     }
-    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No, QMessageBox::No});
+    for (frmProject *window : windows)
+        crash(window);
+    QCOMPARE(UnclaimedRecords().size(), 3);
+
+    // Qt 6.4 moves a file it finds no Trash for into the current folder.
+    const QStringList here = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No, QMessageBox::No, QMessageBox::No});
     frmProject *window = open(m_obstgarten);
     QVERIFY(window);
     QCOMPARE(window->XMLProject->ToBytes(), Obstgarten);
-    QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(DeclinedFolder())));
-    const QString keptObstgarten = DeclinedFolder() + QStringLiteral("/Obstgärten 果樹園.tlx");
-    QCOMPARE(TestSupport::readFile(keptObstgarten), expected[0]);
-    QCOMPARE(QFile::permissions(keptObstgarten) & 0x0777, QFile::ReadUser | QFile::WriteUser);
-    QCOMPARE(UnclaimedRecords(m_obstgarten).size(), 0);
-
-    // The next decline takes the place of the first.
-    frmProject *dacha = open(m_dacha);
-    QVERIFY(dacha);
-    QCOMPARE(answerer.titles(), QStringList(2, QStringLiteral("Recover Unsaved Changes?")));
-    QCOMPARE(QDir(DeclinedFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Дача.tlx")});
-    QCOMPARE(TestSupport::readFile(DeclinedFolder() + QStringLiteral("/Дача.tlx")), expected[1]);
+    delete window;
+    window = open(m_dacha);
+    QVERIFY(window);
+    QCOMPARE(answerer.titles(), QStringList(3, QStringLiteral("Recover Unsaved Changes?")));
     QCOMPARE(UnclaimedRecords().size(), 0);
+
+    const QString keptIn = trash ? data + QStringLiteral("/Trash/files") : DeclinedFolder();
+    const QString emptied = trash ? DeclinedFolder() : data + QStringLiteral("/Trash/files");
+    QByteArrayList kept;
+    const QStringList names = QDir(keptIn).entryList(QDir::Files);
+    for (const QString &name : names) {
+        kept.append(TestSupport::readFile(keptIn + QLatin1Char('/') + name));
+        QCOMPARE(QFile::permissions(keptIn + QLatin1Char('/') + name) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    }
+    std::sort(kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(kept, expected);
+    QVERIFY2(names.contains(QStringLiteral("Дача.tlx")), qPrintable(names.join(u',')));
+    QCOMPARE(QDir(emptied).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
+    const QString text = answerer.shown().constFirst().text;
+    QVERIFY2(text.contains(QStringLiteral("Trash")) && text.contains(QDir::toNativeSeparators(DeclinedFolder())), qPrintable(text));
+}
+
+void TestRecovery::unansweredQuestionAsksAgain_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("atStartUp");
+    QTest::newRow("Escape") << true << false;
+    QTest::newRow("close box") << false << false;
+    QTest::newRow("Escape at start-up") << true << true;
+}
+
+// Escape or the close box on "Recover Unsaved Changes?" is no answer: the
+// record stays, nothing is kept elsewhere, and the question comes again.
+void TestRecovery::unansweredQuestionAsksAgain()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, atStartUp);
+    frmProject *window = open(m_dacha);
+    QVERIFY(window);
+    tick(window, 0);
+    const QByteArray expected = window->XMLProject->ToBytes();
+    crash(window);
+
+    QStringList asked;
+    QTimer leave;
+    leave.callOnTimeout([&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        asked.append(box->windowTitle());
+        if (escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    leave.start(5);
+    if (atStartUp) {
+        auto *welcome = new frmProjects;
+        welcome->show();
+        welcome->OfferRecoveredProjects();
+        QCOMPARE(WindowSupport::windowsOf<frmProject>().size(), 0);
+        QCOMPARE(WindowSupport::windowsOf<frmProjects>().size(), 1);
+    } else {
+        window = open(m_dacha);
+        QVERIFY(window);
+        QCOMPARE(window->XMLProject->ToBytes(), Dacha);
+        QVERIFY(!window->windowTitle().endsWith(QLatin1Char('*')));
+    }
+    leave.stop();
+    QCOMPARE(asked, QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    QCOMPARE(WindowSupport::deleteAllWindows(), QStringList());
+    QVERIFY(!QFileInfo::exists(DeclinedFolder()));
+
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
+    window = open(m_dacha);
+    QVERIFY(window);
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+}
+
+// While a program asks about a record it holds it: another window, or
+// another copy of Taskmere, neither offers it nor takes it.
+void TestRecovery::recordAskedAboutIsNobodyElses()
+{
+    frmProject *window = open(m_obstgarten);
+    QVERIFY(window);
+    tick(window, 2);
+    const QByteArray expected = window->XMLProject->ToBytes();
+    crash(window);
+
+    int offeredMeanwhile = -1;
+    QTimer answer;
+    answer.callOnTimeout([&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || offeredMeanwhile >= 0)
+            return;
+        offeredMeanwhile = int(UnclaimedRecords().size());
+        box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(5);
+    window = open(m_obstgarten);
+    answer.stop();
+    QVERIFY(window);
+    QCOMPARE(offeredMeanwhile, 0);
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
+
+    // Adopted: a second window on the project starts from the file, and its
+    // "No" at "Save Changes?" leaves the first window's record alone.
+    WindowSupport::MessageBoxAnswerer no({QMessageBox::No});
+    frmProject *second = open(m_obstgarten);
+    QVERIFY(second);
+    QCOMPARE(second->XMLProject->ToBytes(), Obstgarten);
+    tick(second, 0);
+    second->Recovery().waitUntilWritten();
+    QVERIFY(second->close());
+    QCOMPARE(no.titles(), QStringList{QStringLiteral("Save Changes?")});
+    crash(window);
+    const QList<RecoveryRecord> left = UnclaimedRecords();
+    QCOMPARE(left.size(), 1);
+    ProjectDocument recovered;
+    QVERIFY(ReadRecord(left.constFirst(), recovered).result);
+    QCOMPARE(recovered.ToBytes(), expected);
 }
 
 void TestRecovery::damagedRecordIsSetAside_data()
@@ -470,10 +621,12 @@ void TestRecovery::projectReachedThroughALinkSharesItsRecord()
     tick(window, 3);
     const QByteArray expected = window->XMLProject->ToBytes();
     crash(window);
-    const QList<RecoveryRecord> records = UnclaimedRecords(m_obstgarten);
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records.constFirst().projectPath, link);
-    QCOMPARE(records.constFirst().canonicalPath, QFileInfo(m_obstgarten).canonicalFilePath());
+    {
+        const QList<RecoveryRecord> records = UnclaimedRecords(m_obstgarten);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.constFirst().projectPath, link);
+        QCOMPARE(records.constFirst().canonicalPath, QFileInfo(m_obstgarten).canonicalFilePath());
+    }
 
     // Opened by its real name, the project finds its changes.
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});

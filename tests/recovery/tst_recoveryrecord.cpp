@@ -5,8 +5,11 @@
 #include "recovery/RecoveryWriter.h"
 
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,10 +69,18 @@ private slots:
     void arrangementIsCheckedBeforeItMovesTasks_data();
     void arrangementIsCheckedBeforeItMovesTasks();
     void undoneAddReplayedKeepsNextTaskID();
+    void lockNobodyHoldsNeverHidesTheRecord_data();
+    void lockNobodyHoldsNeverHidesTheRecord();
+    void listedRecordIsClaimedUntilTheListGoes();
+    void recordHoldingNothingUnsavedIsRemoved_data();
+    void recordHoldingNothingUnsavedIsRemoved();
+    void notedSaveMarksTheRecordSaved_data();
+    void notedSaveMarksTheRecordSaved();
 
 private:
     // A record of three changes to Beete and the document after each.
     QList<QByteArray> writeThreeChanges();
+    QString lockPath() const;
 
     QTemporaryDir m_state;
     std::unique_ptr<TestSupport::ProgramFolder> m_program;
@@ -105,6 +116,11 @@ QList<QByteArray> TestRecoveryRecord::writeThreeChanges()
     states << document.ToBytes();
     writer.waitUntilWritten();
     return states;
+}
+
+QString TestRecoveryRecord::lockPath() const
+{
+    return RecordBasePath(CanonicalProjectPath(m_path), 0) + QStringLiteral(".lock");
 }
 
 void TestRecoveryRecord::changeCutShortIsDropped_data()
@@ -266,6 +282,170 @@ void TestRecoveryRecord::undoneAddReplayedKeepsNextTaskID()
     }
     QCOMPARE(document.NextTaskID(), 6);
     QCOMPARE(replayed.ToBytes(), document.ToBytes());
+}
+
+void TestRecoveryRecord::lockNobodyHoldsNeverHidesTheRecord_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("damaged") << "damaged";
+    QTest::newRow("naming this running program") << "this program";
+    QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("link elsewhere") << "link";
+    QTest::newRow("pipe") << "pipe";
+}
+
+// A crash can leave any lock behind, and other programs can put anything in
+// its place: the record is still offered, and nothing the lock leads to changes.
+void TestRecoveryRecord::lockNobodyHoldsNeverHidesTheRecord()
+{
+    QFETCH(QString, lock);
+    const QList<QByteArray> states = writeThreeChanges();
+    const QString path = lockPath();
+    const QString elsewhere = m_state.filePath(QStringLiteral("elsewhere — 他所.txt"));
+    QVERIFY(TestSupport::writeFile(elsewhere, "not a lock"));
+    QFile::remove(path);
+    if (lock == QLatin1String("empty"))
+        QVERIFY(TestSupport::writeFile(path, QByteArray()));
+    else if (lock == QLatin1String("damaged"))
+        QVERIFY(TestSupport::writeFile(path, QByteArray("\x00\xff\nTaskmere recovery lock 1\nsaved {", 32)));
+    else if (lock == QLatin1String("this program"))
+        QVERIFY(TestSupport::writeFile(path, QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                                                 + QCoreApplication::applicationName().toUtf8() + '\n'
+                                                 + QSysInfo::machineHostName().toUtf8() + '\n'));
+    else if (lock == QLatin1String("unreadable"))
+        QVERIFY(TestSupport::writeFile(path, "1\n") && QFile::setPermissions(path, {}));
+    else if (lock == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    const QList<RecoveryRecord> records = UnclaimedRecords(m_path);
+    QCOMPARE(records.size(), 1);
+    ProjectDocument recovered;
+    QVERIFY(ReadRecord(records.constFirst(), recovered).result);
+    QCOMPARE(recovered.ToBytes(), states.constLast());
+    QCOMPARE(TestSupport::readFile(elsewhere), QByteArray("not a lock"));
+    const QFileInfo taken(path);
+    QVERIFY(taken.isFile() && !taken.isSymLink());
+    QCOMPARE(taken.permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+}
+
+// The program that lists a record holds it while it asks about it: another
+// program, or another window, cannot take it too.
+void TestRecoveryRecord::listedRecordIsClaimedUntilTheListGoes()
+{
+    writeThreeChanges();
+    {
+        const QList<RecoveryRecord> asked = UnclaimedRecords(m_path);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.constFirst().claim);
+        QCOMPARE(UnclaimedRecords().size(), 0);
+        const RecordLock::Attempt other = RecordLock::take(asked.constFirst().lockPath);
+        QVERIFY(other.busy && !other.lock);
+    }
+    QCOMPARE(UnclaimedRecords().size(), 1);
+    // A program that keeps the record holds it the same way.
+    RecordLock::Attempt held = RecordLock::take(lockPath());
+    QVERIFY(held.lock);
+    QCOMPARE(UnclaimedRecords(m_path).size(), 0);
+    held.lock.reset();
+    QCOMPARE(UnclaimedRecords(m_path).size(), 1);
+}
+
+void TestRecoveryRecord::recordHoldingNothingUnsavedIsRemoved_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("file's snapshot, no journal") << true << "none" << false;
+    QTest::newRow("file's snapshot, journal heading only") << true << "heading" << false;
+    QTest::newRow("file's snapshot, first change cut short") << true << "cut" << false;
+    QTest::newRow("file's snapshot, one whole change") << true << "whole" << true;
+    // A snapshot of the document itself holds changes, journal or none.
+    QTest::newRow("document's snapshot, no journal") << false << "none" << true;
+}
+
+// A crash just after a record began from the project file, before its first
+// change reached the journal, leaves nothing that is not in the file.
+void TestRecoveryRecord::recordHoldingNothingUnsavedIsRemoved()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(QString, journal);
+    QFETCH(bool, offered);
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(m_path));
+    {
+        RecoveryWriter writer;
+        if (fromFile)
+            writer.startFromFile(m_path, StampOf(m_path), tick(document, 3));
+        else
+            {
+            (void)tick(document, 3);
+            writer.startFromDocument(m_path, StampOf(m_path), document.ToBytes());
+        }
+    }
+    const RecoveryRecord record = RecordAt(RecordBasePath(CanonicalProjectPath(m_path), 0));
+    const QByteArray heading = JournalHeading(record.recordId);
+    const QByteArray bytes = TestSupport::readFile(record.journalPath);
+    QVERIFY(bytes.startsWith(heading));
+    if (journal == QLatin1String("none"))
+        QVERIFY(QFile::remove(record.journalPath));
+    else if (journal != QLatin1String("whole"))
+        QVERIFY(TestSupport::writeFile(record.journalPath, bytes.left(journal == QLatin1String("heading") ? heading.size() : bytes.size() - 1)));
+
+    QCOMPARE(UnclaimedRecords(m_path).size(), offered ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(record.snapshotPath), offered);
+}
+
+void TestRecoveryRecord::notedSaveMarksTheRecordSaved_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("saved") << "saved" << false;
+    QTest::newRow("saved under another name") << "other name" << false;
+    QTest::newRow("killed before the file was in place") << "not in place" << true;
+    QTest::newRow("save failed") << "failed" << true;
+    QTest::newRow("saved, then replaced by another program") << "replaced" << true;
+}
+
+// The window notes a save in the record's lock before the file is put in
+// place; a crash before the record is removed then leaves a record whose
+// changes are all in the file, which is never offered.
+void TestRecoveryRecord::notedSaveMarksTheRecordSaved()
+{
+    QFETCH(QString, save);
+    QFETCH(bool, offered);
+    const QString target = save == QLatin1String("other name") ? m_program->project(QStringLiteral("Beete — Kopie.tlx")) : m_path;
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(m_path));
+    {
+        RecoveryWriter writer;
+        writer.startFromFile(m_path, StampOf(m_path), tick(document, 1));
+        writer.record(add(document, QStringLiteral("Rüben 🥕")));
+        const auto note = [&writer](const QString &savedTo, const FileStamp &stamp) {
+            writer.noteSave(savedTo, stamp);
+            writer.waitUntilWritten();
+        };
+        if (save == QLatin1String("not in place")) {
+            const QString unplaced = m_program->project(QStringLiteral(".unplaced"));
+            QVERIFY(TestSupport::writeFile(unplaced, document.ToBytes()));
+            note(m_path, StampOf(unplaced));
+        } else {
+            QVERIFY(document.SaveToFile(target, WriteMode::Replace, note));
+            if (save == QLatin1String("failed"))
+                writer.forgetSave();
+        }
+        // Killed here: the record is left as it is.
+    }
+    if (save == QLatin1String("replaced")) {
+        QTest::qWait(20);
+        QVERIFY(TestSupport::writeFile(m_path + QStringLiteral(".new"), document.ToBytes()));
+        QVERIFY(QFile::remove(m_path) && QFile::rename(m_path + QStringLiteral(".new"), m_path));
+    }
+    QCOMPARE(UnclaimedRecords(m_path).size(), offered ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(RecordBasePath(CanonicalProjectPath(m_path), 0) + QStringLiteral(".snapshot")), offered);
+    QCOMPARE(QFileInfo::exists(lockPath()), offered);
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryRecord)

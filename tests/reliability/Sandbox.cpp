@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -126,6 +127,22 @@ void enter()
 const State &state()
 {
     return mutableState();
+}
+
+bool fillDisk(const QString &filler, qint64 room)
+{
+    const int fd = ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    qint64 filled = 0;
+    for (const qsizetype size : {block.size(), qsizetype(1)}) {
+        for (ssize_t n; (n = ::write(fd, block.constData(), size_t(size))) > 0;)
+            filled += n;
+    }
+    const bool full = errno == ENOSPC && ::ftruncate(fd, std::max<qint64>(0, filled - room)) == 0;
+    ::close(fd);
+    return full;
 }
 
 } // namespace Sandbox

@@ -22,4 +22,9 @@ struct State
 void enter();
 const State &state();
 
+// Fills the disk that holds `filler` by writing that file until no room is
+// left, then frees `room` bytes again: whole blocks first, then single bytes
+// into what the last block left.
+bool fillDisk(const QString &filler, qint64 room = 0);
+
 } // namespace Sandbox

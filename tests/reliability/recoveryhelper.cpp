@@ -1,16 +1,19 @@
 // Opens a project in a real project window, accepting any recovery offered,
 // and says what the document holds; then makes random changes (tick, add,
 // edit, remove, move, paste, undo, redo) until it is killed. After each change it prints
-// "state HASH"; now and then it waits until the recovery record has written
-// every change so far and prints "flushed". The window hands its changes to
-// the record only once the event that made them is over, so every change
-// on disk has had its line printed. Nothing is ever saved.
+// "state HASH", with " clean" when nothing is unsaved; now and then it waits
+// until the recovery record has written every change so far and prints
+// "flushed". The window hands its changes to the record only once the event
+// that made them is over, so every change on disk has had its line printed.
+// With "saves" it also saves now and then through the File menu, between
+// the lines "saving HASH" and "saved".
 #include "WindowSupport.h"
 
 #include "document/ProjectDocument.h"
 #include "ui/controls/ListControl.h"
 #include "ui/project/ProjectRecovery.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QPushButton>
@@ -125,10 +128,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: %s PROJECT SEED\n", argv[0]);
+    if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && args.at(3) != QLatin1String("saves"))) {
+        std::fprintf(stderr, "usage: %s PROJECT SEED [saves]\n", argv[0]);
         return 2;
     }
+    const bool saves = args.size() == 4;
     // Yes to the recovery question and to every removal.
     WindowSupport::MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(100000, QMessageBox::Yes));
     frmProject *window = WindowSupport::openProjectWindow(args.at(1));
@@ -137,14 +141,28 @@ int main(int argc, char **argv)
         return 1;
     }
     QUndoStack &history = *window->findChild<QUndoStack *>();
-    say("opened " + hashOf(*window) + (window->windowTitle().endsWith(QLatin1Char('*')) ? " unsaved" : " saved"));
+    QAction *save = nullptr;
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text() == QLatin1String("&Save Project"))
+            save = action;
+    }
+    if (!save) {
+        std::fprintf(stderr, "the window has no Save command\n");
+        return 1;
+    }
+    say("opened " + hashOf(*window) + (window->IsProjectDirty() ? " unsaved" : " saved"));
     QRandomGenerator random(args.at(2).toUInt());
     for (;;) {
         changeSomething(*window, history, random);
-        say("state " + hashOf(*window));
+        say("state " + hashOf(*window) + (window->IsProjectDirty() ? "" : " clean"));
         if (random.bounded(4u) == 0) {
             window->Recovery().waitUntilWritten();
             say("flushed");
+        }
+        if (saves && random.bounded(10u) == 0) {
+            say("saving " + hashOf(*window));
+            save->trigger();
+            say("saved");
         }
         QCoreApplication::processEvents();
     }

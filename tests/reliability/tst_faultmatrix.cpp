@@ -14,12 +14,7 @@
 #include <QTest>
 #include <QTableView>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 
 using namespace ReliabilitySupport;
 using WindowSupport::MessageBoxAnswerer;
@@ -66,7 +61,7 @@ public:
         const QByteArray file = QFile::encodeName(project());
         switch (m_fault) {
         case Fault::FullDisk:
-            return fillDisk(0);
+            return Sandbox::fillDisk(filler());
         case Fault::ReadOnlyFolder:
             return ::chmod(projects.constData(), 0555) == 0;
         case Fault::ReadOnlyFile:
@@ -108,31 +103,13 @@ public:
     bool fillDiskLeaving(qint64 room)
     {
         m_applied = true;
-        return fillDisk(room);
+        return Sandbox::fillDisk(filler(), room);
     }
 
 private:
     // The filler lies beside the projects folder, so that folder's listing
     // shows only what the program wrote.
     QString filler() const { return m_root + QStringLiteral("/filler"); }
-
-    // Fills the disk, then frees the given room again: whole blocks first,
-    // then single bytes into what the last block left.
-    bool fillDisk(qint64 room) const
-    {
-        const int fd = ::open(QFile::encodeName(filler()).constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        const QByteArray block(4096, 'f');
-        qint64 filled = 0;
-        for (const qsizetype size : {block.size(), qsizetype(1)}) {
-            for (ssize_t n; (n = ::write(fd, block.constData(), size_t(size))) > 0;)
-                filled += n;
-        }
-        const bool full = errno == ENOSPC && ::ftruncate(fd, std::max<qint64>(0, filled - room)) == 0;
-        ::close(fd);
-        return full;
-    }
 
     Fault m_fault;
     QTemporaryDir m_temp;

@@ -10,13 +10,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QUndoStack>
 #include <cstdio>
 
 namespace {
 
-// One message a session: the program works on without a record.
-bool failureTold = false;
+// Each problem once a session: the program works on without a record.
+QSet<QString> toldFailures;
 
 QString shownPath(const QString &path)
 {
@@ -64,7 +65,11 @@ Result ProjectRecovery::load(ProjectDocument &document, const QString &path, con
             SetAsideWithMessage(parent, record, record.problem);
             continue;
         }
-        if (!acceptedAlready && AskToRecover(parent, record) != QMessageBox::Yes) {
+        const QMessageBox::StandardButton answer = acceptedAlready ? QMessageBox::Yes : AskToRecover(parent, record);
+        // Asked again next time, with the records not asked about yet.
+        if (answer == QMessageBox::Cancel)
+            break;
+        if (answer != QMessageBox::Yes) {
             DeclineRecord(parent, record);
             continue;
         }
@@ -105,6 +110,18 @@ bool ProjectRecovery::loaded(FileStamp &stamp)
     return true;
 }
 
+void ProjectRecovery::noteSave(const QString &savedTo, const FileStamp &stamp)
+{
+    handOver();
+    m_writer->noteSave(savedTo, stamp);
+    m_writer->waitUntilWritten();
+}
+
+void ProjectRecovery::saveFailed()
+{
+    m_writer->forgetSave();
+}
+
 void ProjectRecovery::matchesFile(const FileStamp &stamp)
 {
     m_path = m_project.ProjectFileName;
@@ -127,8 +144,8 @@ void ProjectRecovery::removeRecord()
     m_handOver.stop();
     m_waiting = Waiting::Nothing;
     m_waitingChange = RecordedChange();
-    if (m_recording)
-        m_writer->discard();
+    // Also when recording stopped at a failure: what it left goes now.
+    m_writer->discard();
     m_recording = false;
 }
 
@@ -187,8 +204,13 @@ void ProjectRecovery::startRecording()
 
 void ProjectRecovery::waitUntilWritten()
 {
-    handOver();
-    m_writer->waitUntilWritten();
+    // A file that changed before the record's first snapshot asks, through
+    // a queued signal, for a snapshot of the document: written too.
+    do {
+        handOver();
+        m_writer->waitUntilWritten();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    } while (m_waiting != Waiting::Nothing);
 }
 
 void ProjectRecovery::handOver()
@@ -218,9 +240,9 @@ void ProjectRecovery::tellFailure(const QString &message)
     m_stopped = true;
     m_waiting = Waiting::Nothing;
     m_waitingChange = RecordedChange();
-    if (failureTold)
+    if (toldFailures.contains(message))
         return;
-    failureTold = true;
+    toldFailures.insert(message);
     Prompts::tell(&m_project, tr("Unsaved Changes Not Kept Safe"),
                   tr("%1\n\nUntil the project is saved, its unsaved changes cannot be recovered after a crash. "
                      "Taskmere goes on working; save your changes to keep them.")
@@ -244,10 +266,11 @@ QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &
         text += QObject::tr("\n\nWould you like to recover them? The project opens with the changes unsaved; "
                             "its file is not written until you save.");
     }
-    text += QObject::tr("\n\nIf you answer No, the changes are kept in \"%1\" until changes are next declined.")
+    text += QObject::tr("\n\nIf you answer No, the changes go to the Trash as a project file (or, where there is "
+                        "no Trash, to \"%1\"). Cancel leaves them here and asks again next time.")
                 .arg(shownPath(DeclinedFolder()));
-    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::Yes);
+    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
 }
 
 void DeclineRecord(QWidget *parent, const RecoveryRecord &record)

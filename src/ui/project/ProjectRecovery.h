@@ -35,6 +35,12 @@ public:
     // true when the load brought back recovered changes, which are unsaved;
     // the stamp is then the file's as the changes found it.
     bool loaded(FileStamp &stamp);
+    // The project is about to become the file `stamp` at `savedTo`: noted
+    // in the record, synced, before the save puts the file in place, so a
+    // crash at any moment after it never offers changes the file holds.
+    void noteSave(const QString &savedTo, const FileStamp &stamp);
+    // The save noted failed: the record's changes are still unsaved.
+    void saveFailed();
     // The document is now what the file holds, stamped so: after a save.
     void matchesFile(const FileStamp &stamp);
     // The unsaved changes are dropped, or none are left: the record goes.
@@ -87,10 +93,11 @@ private:
 
 // "Recover Unsaved Changes?" for a record: names the project and when its
 // changes were made, says when the file changed since or is gone, and where
-// declined changes are kept.
+// declined changes go. Cancel, Escape or the close box leave the record for
+// the next time.
 QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &record);
-// Declines a record: keeps it as a project file until the next decline,
-// or sets it aside with a message when it is damaged.
+// Declines a record: moves it as a project file to the Trash or the declined
+// folder, or sets it aside with a message when it is damaged.
 void DeclineRecord(QWidget *parent, const RecoveryRecord &record);
 // Tells the user that a record was damaged and set aside.
 void SetAsideWithMessage(QWidget *parent, const RecoveryRecord &record, const QString &problem);

@@ -53,8 +53,11 @@ bool frmProject::SaveProject()
 {
     if (!XMLProject || !mayOverwrite())
         return false;
-    const Result saved = XMLProject->SaveToFile(ProjectFileName);
+    const Result saved = XMLProject->SaveToFile(ProjectFileName, WriteMode::Replace, [this](const QString &target, const FileStamp &stamp) {
+        m_recovery->noteSave(target, stamp);
+    });
     if (!saved) {
+        m_recovery->saveFailed();
         Prompts::tell(this, tr("Project Not Saved"), saved.message(), QMessageBox::Critical);
         return false;
     }

@@ -18,7 +18,11 @@ void frmProjects::OfferRecoveredProjects()
             SetAsideWithMessage(this, record, record.problem);
             continue;
         }
-        if (AskToRecover(this, record) != QMessageBox::Yes) {
+        const QMessageBox::StandardButton answer = AskToRecover(this, record);
+        // This record and the rest are offered again at the next start.
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer != QMessageBox::Yes) {
             DeclineRecord(this, record);
             continue;
         }
@@ -45,7 +49,15 @@ void frmProjects::saveRecoveredAs(const RecoveryRecord &record)
     // Cancelled: the record stays, and is offered again at the next start.
     if (chosen.isEmpty())
         return;
-    if (const Result saved = document.SaveToFile(chosen); !saved) {
+    // Noted in the record first, as the project window saves: a crash after
+    // the save never offers the record again.
+    const auto noteSave = [&record](const QString &target, const FileStamp &stamp) {
+        if (record.claim)
+            (void)record.claim->noteSave(target, stamp);
+    };
+    if (const Result saved = document.SaveToFile(chosen, WriteMode::Replace, noteSave); !saved) {
+        if (record.claim)
+            record.claim->forgetSave();
         Prompts::tell(this, tr("Project Not Saved"), saved.message(), QMessageBox::Critical);
         return;
     }
