@@ -67,13 +67,22 @@ bool RecordEntryExists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+QString RecordFolderReason(int error)
+{
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return QStringLiteral("The folder is read-only (%1)").arg(qt_error_string(error));
+    return qt_error_string(error);
+}
+
 Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body)
 {
     // Made with O_EXCL and mode 0600 in the record's own folder.
     QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.record-XXXXXX"));
     const auto failure = [&](const QString &reason) { return Result::failure(FileProblem(QStringLiteral("write"), path, reason)); };
     if (!file.open())
-        return failure(file.errorString());
+        return failure(::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0
+                           ? RecordFolderReason(errno)
+                           : file.errorString());
     for (const QByteArrayView part : {head, body}) {
         if (Result written = WriteRecordBytes(file.handle(), part); !written)
             return failure(written.message());

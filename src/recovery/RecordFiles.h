@@ -27,6 +27,10 @@ Result OpenRecordFile(QFile &file, const QString &path, RecordOpen how);
 // Whether the entry is there at all, a link to nowhere included.
 bool RecordEntryExists(const QString &path);
 
+// The system's reason a new entry could not be made in a folder of the
+// user's own: a refusal there means the folder is read-only.
+QString RecordFolderReason(int error);
+
 // Writes a record file whole or not at all, readable by the user alone: a
 // link or anything else at `path` is replaced, never written through.
 Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body);

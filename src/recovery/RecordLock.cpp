@@ -22,14 +22,6 @@ constexpr qsizetype NoteRoom = 4096;
 // putting it back.
 constexpr int Attempts = 8;
 
-QString lockReason(int error)
-{
-    // The folder is the user's own, so a refusal to make a file there means it is read-only.
-    if (error == EACCES || error == EPERM || error == EROFS)
-        return QStringLiteral("The folder is read-only (%1)").arg(qt_error_string(error));
-    return qt_error_string(error);
-}
-
 } // namespace
 
 RecordLock::RecordLock(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
@@ -52,26 +44,26 @@ RecordLock::Attempt RecordLock::take(const QString &path)
             // A link, or a file of another user, in the lock's place is no lock of ours.
             if ((error == ELOOP || error == EACCES) && ::unlink(name.constData()) == 0)
                 continue;
-            return {nullptr, false, lockReason(error)};
+            return {nullptr, false, RecordFolderReason(error)};
         }
         struct stat status {};
         if (::fstat(fd, &status) != 0) {
             const int error = errno;
             ::close(fd);
-            return {nullptr, false, lockReason(error)};
+            return {nullptr, false, RecordFolderReason(error)};
         }
         if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1) {
             ::close(fd);
             if (::unlink(name.constData()) == 0)
                 continue;
-            return {nullptr, false, lockReason(errno)};
+            return {nullptr, false, RecordFolderReason(errno)};
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK)
                 return {nullptr, true, QString()};
-            return {nullptr, false, lockReason(error)};
+            return {nullptr, false, RecordFolderReason(error)};
         }
         // Its holder may have removed it between our open and our lock:
         // then the lock is on a file nobody else will ever look at.

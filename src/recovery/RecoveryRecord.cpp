@@ -177,7 +177,8 @@ Result walkFolders(const QString &folder, bool make)
         if (const QString problem = ours ? unsafeFolder(status) : QString(); !problem.isEmpty())
             return Result::failure(FileProblem(QStringLiteral("keep a recovery record in"), at, problem));
         if (!S_ISDIR(status.st_mode))
-            return Result::failure(FileProblem(QStringLiteral("make the folder"), at, QStringLiteral("A file of that name is in the way")));
+            return Result::failure(
+                FileProblem(QStringLiteral("make the folder"), at, QStringLiteral("A file of that name is in the way")));
     }
     return Result::success();
 }

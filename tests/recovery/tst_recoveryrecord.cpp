@@ -377,13 +377,12 @@ void TestRecoveryRecord::recordHoldingNothingUnsavedIsRemoved()
     QVERIFY(document.LoadFromFile(m_path));
     {
         RecoveryWriter writer;
+        const FileStamp stamp = StampOf(m_path);
+        RecordedChange change = tick(document, 3);
         if (fromFile)
-            writer.startFromFile(m_path, StampOf(m_path), tick(document, 3));
+            writer.startFromFile(m_path, stamp, std::move(change));
         else
-            {
-            (void)tick(document, 3);
-            writer.startFromDocument(m_path, StampOf(m_path), document.ToBytes());
-        }
+            writer.startFromDocument(m_path, stamp, document.ToBytes());
     }
     const RecoveryRecord record = RecordAt(RecordBasePath(CanonicalProjectPath(m_path), 0));
     const QByteArray heading = JournalHeading(record.recordId);
@@ -392,7 +391,8 @@ void TestRecoveryRecord::recordHoldingNothingUnsavedIsRemoved()
     if (journal == QLatin1String("none"))
         QVERIFY(QFile::remove(record.journalPath));
     else if (journal != QLatin1String("whole"))
-        QVERIFY(TestSupport::writeFile(record.journalPath, bytes.left(journal == QLatin1String("heading") ? heading.size() : bytes.size() - 1)));
+        QVERIFY(TestSupport::writeFile(record.journalPath,
+                                       bytes.left(journal == QLatin1String("heading") ? heading.size() : bytes.size() - 1)));
 
     QCOMPARE(UnclaimedRecords(m_path).size(), offered ? 1 : 0);
     QCOMPARE(QFileInfo::exists(record.snapshotPath), offered);

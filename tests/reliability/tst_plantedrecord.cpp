@@ -173,27 +173,34 @@ void TestPlantedRecord::plantedCasesAreToldAndContained_data()
     QTest::addColumn<QString>("says");
     // Whether the changes made afterwards are kept in a record.
     QTest::addColumn<bool>("kept");
+    // Whether the record's own folder stays as it was too.
+    QTest::addColumn<bool>("untouched");
     const QString asked = QStringLiteral("Recover Unsaved Changes?");
     const QString damaged = QStringLiteral("Recovery Record Damaged");
     const QString notKept = QStringLiteral("Unsaved Changes Not Kept Safe");
-    QTest::newRow("empty lock") << "empty lock" << QStringList{asked} << "Garten — 庭.tlx" << true;
-    QTest::newRow("unreadable lock") << "unreadable lock" << QStringList{asked} << "Garten — 庭.tlx" << true;
-    QTest::newRow("FIFO journal") << "fifo journal" << QStringList{damaged} << "its journal is not a regular file" << true;
-    QTest::newRow("symlinked journal") << "linked journal" << QStringList{damaged} << "its journal is a symbolic link" << true;
-    QTest::newRow("symlinked journal, new record") << "linked new journal" << QStringList() << QString() << true;
-    QTest::newRow("link to /dev/zero") << "zero journal" << QStringList{damaged} << "its journal is a symbolic link" << true;
+    QTest::newRow("empty lock") << "empty lock" << QStringList{asked} << "Garten — 庭.tlx" << true << false;
+    QTest::newRow("unreadable lock") << "unreadable lock" << QStringList{asked} << "Garten — 庭.tlx" << true << false;
+    QTest::newRow("FIFO journal") << "fifo journal" << QStringList{damaged} << "its journal is not a regular file" << true << false;
+    QTest::newRow("symlinked journal") << "linked journal" << QStringList{damaged} << "its journal is a symbolic link" << true
+                                       << false;
+    QTest::newRow("symlinked journal, new record") << "linked new journal" << QStringList() << QString() << true << false;
+    QTest::newRow("link to /dev/zero") << "zero journal" << QStringList{damaged} << "its journal is a symbolic link" << true
+                                       << false;
     QTest::newRow("dangling link as snapshot") << "dangling snapshot" << QStringList{damaged} << "its snapshot is a symbolic link"
-                                               << true;
+                                               << true << false;
     QTest::newRow("foreign-owned folder") << "foreign folder" << QStringList{notKept} << "The folder belongs to another user"
-                                          << false;
+                                          << false << true;
     QTest::newRow("world-writable folder") << "open folder" << QStringList{notKept}
-                                           << "Other users can write to the folder (its permissions are 0777)" << false;
-    QTest::newRow("read-only folder") << "read-only folder" << QStringList{notKept} << "The folder is read-only" << false;
+                                           << "Other users can write to the folder (its permissions are 0777)" << false << true;
+    QTest::newRow("read-only folder") << "read-only folder" << QStringList{notKept} << "The folder is read-only" << false << true;
+    // The lock a crash left there can still be taken; the snapshot cannot be made.
+    QTest::newRow("read-only folder, lock left") << "read-only folder, lock left" << QStringList{notKept, notKept}
+                                                 << "The folder is read-only" << false << false;
     // Each project's record fails on its own snapshot.
-    QTest::newRow("full tmpfs") << "full disk" << QStringList{notKept, notKept} << "No space left on device" << false;
+    QTest::newRow("full tmpfs") << "full disk" << QStringList{notKept, notKept} << "No space left on device" << false << false;
     QTest::newRow("unset HOME") << "no home" << QStringList{notKept} << "neither XDG_STATE_HOME nor HOME names a folder"
-                                << false;
-    QTest::newRow("non-UTF-8 XDG_STATE_HOME") << "not utf-8" << QStringList{notKept} << "is not valid UTF-8" << false;
+                                << false << true;
+    QTest::newRow("non-UTF-8 XDG_STATE_HOME") << "not utf-8" << QStringList{notKept} << "is not valid UTF-8" << false << true;
 }
 
 void TestPlantedRecord::plantedCasesAreToldAndContained()
@@ -202,8 +209,9 @@ void TestPlantedRecord::plantedCasesAreToldAndContained()
     QFETCH(QStringList, told);
     QFETCH(QString, says);
     QFETCH(bool, kept);
+    QFETCH(bool, untouched);
     const Sandbox::State &sandbox = Sandbox::state();
-    if ((plant == QLatin1String("unreadable lock") || plant == QLatin1String("read-only folder")) && !sandbox.permissionsHold)
+    if ((plant == QLatin1String("unreadable lock") || plant.startsWith(QLatin1String("read-only"))) && !sandbox.permissionsHold)
         QSKIP(qPrintable(sandbox.whyPermissionsDoNotHold));
     if (plant == QLatin1String("full disk") && sandbox.smallDisk.isEmpty())
         QSKIP(qPrintable(sandbox.whyNoSmallDisk));
@@ -263,7 +271,9 @@ void TestPlantedRecord::plantedCasesAreToldAndContained()
         QVERIFY(QFile::link(outside + QStringLiteral("/nirgends.tlx"), slotPath(QStringLiteral(".snapshot"))));
     } else if (plant == QLatin1String("open folder")) {
         QCOMPARE(::chmod(recoveryName.constData(), 0777), 0);
-    } else if (plant == QLatin1String("read-only folder")) {
+    } else if (plant.startsWith(QLatin1String("read-only"))) {
+        if (plant.endsWith(QLatin1String("lock left")))
+            QVERIFY(TestSupport::writeFile(QFile::decodeName(lock), QByteArray()));
         QCOMPARE(::chmod(recoveryName.constData(), 0500), 0);
     } else if (plant == QLatin1String("full disk")) {
         QVERIFY(Sandbox::fillDisk(sandbox.smallDisk + QStringLiteral("/filler")));
@@ -271,13 +281,12 @@ void TestPlantedRecord::plantedCasesAreToldAndContained()
     const bool rootHadState = QFileInfo::exists(QStringLiteral("/.local/state/Taskmere"));
     // The program changes the record's own folder and nothing else; a folder
     // it refuses, not even that.
-    const bool refused = plant.endsWith(QLatin1String(" folder"));
     const auto outsideRecords = [&] {
         QMap<QString, QByteArray> entries;
         for (const QString &folder : std::as_const(watched)) {
             const QMap<QString, QByteArray> found = snapshot(folder);
             for (auto it = found.cbegin(); it != found.cend(); ++it) {
-                if (refused || recovery.isEmpty() || !it.key().startsWith(recovery))
+                if (untouched || recovery.isEmpty() || !it.key().startsWith(recovery))
                     entries.insert(it.key(), it.value());
             }
         }

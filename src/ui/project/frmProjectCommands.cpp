@@ -53,9 +53,9 @@ bool frmProject::SaveProject()
 {
     if (!XMLProject || !mayOverwrite())
         return false;
-    const Result saved = XMLProject->SaveToFile(ProjectFileName, WriteMode::Replace, [this](const QString &target, const FileStamp &stamp) {
-        m_recovery->noteSave(target, stamp);
-    });
+    // The record notes the file before it takes the project's place.
+    const auto noteSave = [this](const QString &target, const FileStamp &stamp) { m_recovery->noteSave(target, stamp); };
+    const Result saved = XMLProject->SaveToFile(ProjectFileName, WriteMode::Replace, noteSave);
     if (!saved) {
         m_recovery->saveFailed();
         Prompts::tell(this, tr("Project Not Saved"), saved.message(), QMessageBox::Critical);
