@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,6 +87,13 @@ void mountSmallDisk(State &s)
         return;
     }
     s.smallDisk = QFile::decodeName(disk);
+    // The suite's own folders vanish under the private /tmp when its build
+    // lives there: they are made again, empty, where the suite looks.
+    for (const char *variable : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = QFile::decodeName(qgetenv(variable));
+        if (!folder.isEmpty() && !QFileInfo::exists(folder) && QDir().mkpath(folder))
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
 }
 
 // Without capabilities even user 0 meets the permission bits like anyone.

@@ -58,6 +58,12 @@ void makeForeignState()
         return;
     }
     const QString home = QFile::decodeName(qgetenv("XDG_STATE_HOME")) + QStringLiteral("/foreign");
+    // Only root outside the sandbox can give a folder away, and the sandbox's
+    // private temporary folder would hide one made under the real one.
+    if (home.startsWith(QDir::tempPath() + QLatin1Char('/'))) {
+        state.whyNone = QStringLiteral("The suite's folders are under %1, which the sandbox replaces").arg(QDir::tempPath());
+        return;
+    }
     const QString recovery = home + QStringLiteral("/Taskmere/recovery");
     if (!QDir().mkpath(recovery) || ::chown(QFile::encodeName(recovery).constData(), OtherUser, OtherUser) != 0) {
         state.whyNone = QStringLiteral("No folder of another user could be made at %1").arg(recovery);
