@@ -52,6 +52,11 @@ RecordLock::Attempt RecordLock::take(const QString &path)
             ::close(fd);
             return {nullptr, false, RecordFolderReason(error)};
         }
+        // Removed by its holder since we opened it: whatever is at the path now is another lock.
+        if (status.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
         if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1) {
             ::close(fd);
             if (::unlink(name.constData()) == 0)

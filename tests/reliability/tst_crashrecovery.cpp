@@ -150,7 +150,10 @@ void TestCrashRecovery::killedProgramGetsItsChangesBack()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    const quint32 seed = QRandomGenerator::global()->generate();
+    // A failed run names its seed; TASKMERE_CRASH_SEED draws the same kills again.
+    bool fixedSeed = false;
+    const quint32 drawn = qEnvironmentVariable("TASKMERE_CRASH_SEED").toUInt(&fixedSeed);
+    const quint32 seed = fixedSeed ? drawn : QRandomGenerator::global()->generate();
     qInfo("kills drawn with seed %u", seed);
     QRandomGenerator random(seed);
     QList<Pending> pending;

@@ -159,9 +159,13 @@ void ProjectRecovery::followHistory()
     // An emptied history is a new load; the load says what the document is.
     if (m_history.count() == 0 || !m_history.isClean() || !m_project.XMLProject)
         return;
-    // Back at the file's tasks, with nothing worth a record.
-    removeRecord();
+    // Back at the file's tasks, with nothing worth a record. A change made
+    // before the hand-over starts a record in the same place instead.
+    m_waiting = Waiting::Removal;
+    m_waitingChange = RecordedChange();
+    m_recording = false;
     m_matchesFile = true;
+    m_handOver.start();
     if (SavedRoot root = m_project.XMLProject->CopyRoot(); root == m_fileRoot)
         m_rootSinceFile.reset();
     else
@@ -228,6 +232,9 @@ void ProjectRecovery::handOver()
         // Serialising on this thread is slow for a large project; it happens
         // only when no change of the record can describe the document.
         m_writer->startFromDocument(m_path, m_stamp, m_project.XMLProject->ToBytes());
+        break;
+    case Waiting::Removal:
+        m_writer->discard();
         break;
     }
     m_waiting = Waiting::Nothing;

@@ -80,8 +80,9 @@ private:
     bool m_recording = false;
     // After a failure, until the next load or save.
     bool m_stopped = false;
-    // What waits for the hand-over to the writer.
-    enum class Waiting { Nothing, Changes, FromFile, Snapshot };
+    // What waits for the hand-over to the writer: the record is changed, or
+    // removed, only once the event that asked for it is over.
+    enum class Waiting { Nothing, Changes, FromFile, Snapshot, Removal };
     Waiting m_waiting = Waiting::Nothing;
     RecordedChange m_waitingChange;
     QTimer m_handOver;
