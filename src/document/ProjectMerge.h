@@ -1,0 +1,103 @@
+#pragma once
+
+#include "document/ProjectDocument.h"
+#include "document/TaskContent.h"
+#include "document/TaskListChange.h"
+#include "shell/Result.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+// What a merge needs of the version both sides started from: per task its
+// id, its place and a fingerprint of each field, and the root's attributes.
+// It costs a few dozen bytes a task, whatever the texts, so a window keeps
+// one for its file at all times.
+class MergeBase final
+{
+public:
+    MergeBase() = default;
+    // The project as it stands: taken when a file is loaded or saved.
+    static MergeBase of(const ProjectDocument &document);
+    bool isEmpty() const;
+
+private:
+    friend class ProjectMerge;
+    struct Task;
+    std::vector<Task> m_tasks; // in the file's order
+    QString m_projectName;
+    std::optional<qint32> m_nextTaskId;
+};
+
+// One difference a merge does not settle by itself.
+struct MergeConflict
+{
+    enum class Kind : quint8 {
+        BothChanged,   // a field of the task changed differently on both sides
+        RemovedByUs,   // this side removed the task, the other changed it
+        RemovedByThem, // the other side removed the task, this side changed it
+        ProjectName,   // the project's name changed differently on both sides
+    };
+    Kind kind = Kind::BothChanged;
+    qint32 taskId = -1; // -1 for the project's name
+    // Each side's version; nothing where that side removed the task. For
+    // the project's name, the description holds the name.
+    std::optional<TaskContent> mine;
+    std::optional<TaskContent> theirs;
+};
+
+// How the user settles one conflict; keeping both is the default, and puts
+// their version as a new task right after mine.
+enum class ConflictChoice : quint8 { KeepBoth, KeepMine, KeepTheirs };
+
+// A merge of two versions of one project by TaskID, worked out before the
+// conflicts are settled. The documents it was made from must outlive it.
+//
+// - a task added on either side is kept; two sides that gave out the same
+//   new id keep both tasks, ours under new ids above both NextTaskIDs;
+// - a field (Description, Details, Done) changed on one side only takes
+//   that change; a task removed on one side and unchanged on the other goes;
+// - the order is theirs, with our own moves applied where they still fit;
+// - NextTaskID is the largest of the three; the name is merged as a field;
+// - attributes the program does not know are kept from whichever side has them.
+class ProjectMerge final
+{
+public:
+    // `base` is the file as the window last loaded or saved it, `ours` the
+    // window's document, `theirs` the file as it is now.
+    static ProjectMerge threeWay(const MergeBase &base, const ProjectDocument &ours, const ProjectDocument &theirs);
+    // A conflict copy left by a sync tool, merged into its project: with no
+    // common version, a task both hold with different fields is a conflict,
+    // and a task only one holds is kept.
+    static ProjectMerge twoWay(const ProjectDocument &ours, const ProjectDocument &theirs);
+
+    const std::vector<MergeConflict> &conflicts() const { return m_conflicts; }
+    // How many tasks the other side added, removed or changed, as the
+    // window's note counts them ("3 tasks changed on disk").
+    int tasksChangedByThem() const { return m_changedByThem; }
+    // Whether the merged project is simply theirs (nothing of ours to keep).
+    bool isTheirs() const { return m_isTheirs; }
+
+    // The merged project, each conflict settled by the choice at its index
+    // (conflicts without a choice keep both), written into `merged`.
+    Result build(std::span<const ConflictChoice> choices, ProjectDocument &merged) const;
+
+private:
+    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) {}
+
+    const ProjectDocument *m_ours;
+    const ProjectDocument *m_theirs;
+    std::vector<MergeConflict> m_conflicts;
+    int m_changedByThem = 0;
+    bool m_isTheirs = false;
+    // The merge's decisions, made once by threeWay/twoWay and read by build.
+    struct Plan;
+    std::shared_ptr<const Plan> m_plan;
+};
+
+// The change that takes the open document `from` to `to` as one undo step
+// called `name`: every task of `from` goes, every task of `to` comes in at
+// its place, and the root takes `to`'s attributes; undone, the reverse.
+TaskListChange PlanReplaceTasks(const ProjectDocument &from, const ProjectDocument &to, const QString &name);
