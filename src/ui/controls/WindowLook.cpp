@@ -50,7 +50,9 @@ QFont designFont(const QString &family, double points, bool bold)
 
 // Gives a window the desktop's palette, as Qt hands it to the application,
 // with only the colours it leaves too faint to read made readable; again
-// whenever the desktop's palette changes, light to dark or back.
+// whenever Qt tells the window that the application's palette changed
+// (Qt 6.4 tells only the application object, and open windows keep their
+// colours until they are made anew).
 class ReadablePaletteKeeper final : public QObject
 {
 public:
