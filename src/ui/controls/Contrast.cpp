@@ -97,7 +97,8 @@ QPalette readablePalette(const QPalette &given)
             keep(pair.text, readableOn(given.color(group, pair.ground), given.color(group, pair.text)));
         // Many palettes put white on a mid blue, near 3.5:1; the blue
         // deepens, so the selection keeps the desktop's hue.
-        keep(QPalette::Highlight, readableOn(given.color(group, QPalette::HighlightedText), given.color(group, QPalette::Highlight)));
+        keep(QPalette::Highlight,
+             readableOn(given.color(group, QPalette::HighlightedText), given.color(group, QPalette::Highlight)));
     }
     return readable;
 }
