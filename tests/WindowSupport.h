@@ -108,6 +108,8 @@ struct ShownBox
     QMessageBox::StandardButton defaultButton;
     // Where it stood on the screen.
     QRect geometry;
+    // What its "Show Details..." button shows; empty when it has none.
+    QString details;
 };
 
 // Notes every modal message box shown while it lives and answers it: with
@@ -139,10 +141,15 @@ private:
             return;
         QAbstractButton *defaultButton = box->defaultButton();
         m_shown.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                        defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, box->geometry()});
-        QAbstractButton *answer = m_answers.isEmpty() ? box->buttons().constFirst() : box->button(m_answers.takeFirst());
+                        defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, box->geometry(),
+                        box->detailedText()});
+        // The first answer among the buttons; "Show Details..." answers nothing.
+        QList<QAbstractButton *> answers = box->buttons();
+        answers.removeIf([box](QAbstractButton *button) { return box->standardButton(button) == QMessageBox::NoButton
+                                                                 && box->buttonRole(button) == QMessageBox::ActionRole; });
+        QAbstractButton *answer = m_answers.isEmpty() ? answers.constFirst() : box->button(m_answers.takeFirst());
         if (!answer)
-            answer = box->buttons().constFirst();
+            answer = answers.constFirst();
         answer->click();
     }
 

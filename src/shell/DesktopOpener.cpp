@@ -47,11 +47,14 @@ void DesktopOpener::open(const QString &path)
         if (error == QProcess::FailedToStart)
             emit failed(tr("%1 could not be started: %2").arg(OpenerName, m_process->errorString()));
     });
+    m_started.start();
     m_process->start(opener, {QUrl::fromLocalFile(path).toString()});
 }
 
 void DesktopOpener::finish(int exitCode, bool crashed)
 {
+    if (std::chrono::milliseconds(m_started.elapsed()) >= ShownAfter)
+        return;
     if (crashed)
         emit failed(tr("%1 ended unexpectedly.").arg(OpenerName));
     else if (exitCode == NoProgramStatus)

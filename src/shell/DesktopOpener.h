@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+
+#include <chrono>
 
 class QProcess;
 
@@ -25,6 +28,11 @@ public:
     // program could not be started".
     static constexpr int NoProgramStatus = 3;
     static constexpr int LaunchFailedStatus = 4;
+    // Without a desktop of its own, the opener runs the browser and waits
+    // for it; a browser that cannot start ends well within this time. An
+    // opener still running by then has the file shown, so its end, whatever
+    // its status (a browser closed or killed), is no failure to show it.
+    static constexpr std::chrono::milliseconds ShownAfter{3000};
 
 signals:
     // Why the file was not shown, as a sentence for the user.
@@ -34,4 +42,5 @@ private:
     void finish(int exitCode, bool crashed);
 
     QProcess *m_process = nullptr;
+    QElapsedTimer m_started;
 };

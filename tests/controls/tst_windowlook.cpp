@@ -1,4 +1,6 @@
+#include "Palettes.h"
 #include "WindowSupport.h"
+#include "ui/controls/Contrast.h"
 #include "ui/controls/ProgramStyle.h"
 #include "ui/controls/WindowLook.h"
 
@@ -29,8 +31,8 @@ private slots:
     void designFontsShowTheFaceQtWouldFallBackTo_data();
     void designFontsShowTheFaceQtWouldFallBackTo();
     void defaultFontKeepsItsFace();
-    void checkBoxBorderStandsOutFromWhite_data();
-    void checkBoxBorderStandsOutFromWhite();
+    void checkBoxBorderStandsOutFromTheBox_data();
+    void checkBoxBorderStandsOutFromTheBox();
     void focusedBoxesShowAFrame_data();
     void focusedBoxesShowAFrame();
 };
@@ -64,22 +66,6 @@ Difference differenceOf(const QImage &first, const QImage &second)
     }
     difference.mean = double(total) / (4.0 * a.width() * a.height());
     return difference;
-}
-
-// Relative luminance and contrast ratio as the web's accessibility
-// guidelines define them.
-double luminance(QRgb pixel)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double contrastWithWhite(QRgb pixel)
-{
-    return 1.05 / (luminance(pixel) + 0.05);
 }
 
 } // namespace
@@ -190,26 +176,36 @@ void TestWindowLook::defaultFontKeepsItsFace()
     QApplication::setFont(before);
 }
 
-void TestWindowLook::checkBoxBorderStandsOutFromWhite_data()
+void TestWindowLook::checkBoxBorderStandsOutFromTheBox_data()
 {
+    QTest::addColumn<QPalette>("palette");
     QTest::addColumn<bool>("ticked");
-    QTest::newRow("clear") << false;
-    QTest::newRow("ticked") << true;
+    QTest::addColumn<QColor>("border"); // invalid: any that stands out
+    for (const bool ticked : {false, true}) {
+        const char *state = ticked ? "ticked" : "clear";
+        // On white the design's grey stays.
+        QTest::addRow("light, %s", state) << Palettes::fusionLight() << ticked << ProgramStyle::CheckBoxBorder;
+        QTest::addRow("dark, %s", state) << Palettes::darker() << ticked << QColor();
+    }
 }
 
-void TestWindowLook::checkBoxBorderStandsOutFromWhite()
+void TestWindowLook::checkBoxBorderStandsOutFromTheBox()
 {
+    QFETCH(QPalette, palette);
     QFETCH(bool, ticked);
-    // A Done cell's box as the list draws it, on the cell's white.
+    QFETCH(QColor, border);
+    // A Done cell's box as the list draws it, on the cell's own colour.
     ProgramStyle style;
     QTableView view;
     QStyleOptionViewItem option;
     option.initFrom(&view);
+    option.palette = palette;
     option.state |= QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
     const int size = style.pixelMetric(QStyle::PM_IndicatorWidth, &option, &view);
     option.rect = QRect(4, 4, size, size);
+    const QColor box = palette.color(QPalette::Base);
     QImage cell(size + 8, size + 8, QImage::Format_RGB32);
-    cell.fill(Qt::white);
+    cell.fill(box);
     QPainter painter(&cell);
     style.drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &painter, &view);
     painter.end();
@@ -218,9 +214,12 @@ void TestWindowLook::checkBoxBorderStandsOutFromWhite()
     const int middle = 4 + size / 2;
     const int last = 4 + size - 1;
     for (const QPoint edge : {QPoint(4, middle), QPoint(last, middle), QPoint(middle, 4), QPoint(middle, last)}) {
-        const double contrast = contrastWithWhite(cell.pixel(edge));
-        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("border at (%1, %2) is %3:1 against white")
+        const QColor drawn = cell.pixelColor(edge);
+        const double contrast = Contrast::ratio(drawn, box);
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("border at (%1, %2) is %3:1 against the box")
                                                  .arg(edge.x()).arg(edge.y()).arg(contrast, 0, 'f', 2)));
+        if (border.isValid())
+            QVERIFY2(Contrast::ratio(drawn, border) < 1.1, qPrintable(drawn.name()));
     }
 }
 

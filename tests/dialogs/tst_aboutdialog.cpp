@@ -106,7 +106,7 @@ void TestAboutDialog::opensInItsDesignState()
     QVERIFY(about.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(!about.windowIcon().isNull());
-    QCOMPARE(about.palette().color(QPalette::Window), QColor(238, 238, 238));
+    QCOMPARE(about.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
     const QPoint offset = about.frameGeometry().center() - project->frameGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
 

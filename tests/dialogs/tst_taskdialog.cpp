@@ -255,7 +255,7 @@ void TestTaskDialog::opensInItsDesignState()
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(!dialog.windowIcon().isNull());
-    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(238, 238, 238));
+    QCOMPARE(dialog.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
 
     QCOMPARE(dialog.findChild<QLabel *>("Label2")->text(), QStringLiteral("Task Description"));
     QCOMPARE(dialog.findChild<QLabel *>("Label1")->text(), QStringLiteral("Task Details/Notes"));

@@ -285,6 +285,35 @@ class UndoOfARemoval(E2ECase):
         self.assertEventually(lambda: open(path, "rb").read() == original, True, "the saved file equals the one before")
 
 
+class DragARow(E2ECase):
+    def test_a_row_dragged_with_the_pointer_lands_there_and_undo_takes_it_back(self):
+        os.makedirs(self.app.projects)
+        path = self.app.project_file(GARDEN)
+        write_project(path, "Garden Plan", [("Äpfel pflücken", 0), ("Zaun streichen", 1), ("漢字の練習", 0),
+                                            ("Mulch 🍂", 1), ("Water", 0)], 6)
+        self.app.start()
+        self.double_click_first_project(self.app.welcome())
+        project = self.app.project_window(GARDEN)
+        rows = self.task_rows(project, 5)
+        row_height = rows[1][1] - rows[0][1]
+
+        # Pressed on "Water", moved up in steps and let go over the upper
+        # part of "Zaun streichen": it lands before that row.
+        self.session.drag(project, (200, rows[4][1]), (200, rows[1][1] - row_height // 4))
+        self.assertCaption(project, GARDEN, dirty=True)
+        self.app.shot("row-dragged")
+        self.key(project, "ctrl+s")
+        self.assertCaption(project, GARDEN)
+        self.assertEqual(self.app.read_project(GARDEN).ids(), [1, 5, 2, 3, 4])
+
+        # One step back puts it where it was; the file then saves as before.
+        self.key(project, "ctrl+z")
+        self.assertCaption(project, GARDEN, dirty=True)
+        self.key(project, "ctrl+s")
+        self.assertCaption(project, GARDEN)
+        self.assertEqual(self.app.read_project(GARDEN).ids(), [1, 2, 3, 4, 5])
+
+
 class ProgressOnOpening(E2ECase):
     def test_opened_project_shows_its_share_done(self):
         os.makedirs(self.app.projects)

@@ -253,6 +253,23 @@ class XSession:
             if modifiers:
                 self.xdotool("keyup", modifiers)
 
+    def drag(self, window, start, end, steps=12):
+        """Presses the left button at a point of the window's client area,
+        moves the pointer to another in small steps, as a hand does, and
+        lets go there."""
+        self.activate(window)
+        wx, wy, _, _ = self.geometry(window)
+        (x0, y0), (x1, y1) = start, end
+        self.xdotool("mousemove", "--sync", wx + x0, wy + y0)
+        self.xdotool("mousedown", 1)
+        try:
+            for step in range(1, steps + 1):
+                time.sleep(0.05)
+                self.xdotool("mousemove", wx + x0 + (x1 - x0) * step // steps, wy + y0 + (y1 - y0) * step // steps)
+            time.sleep(0.2)
+        finally:
+            self.xdotool("mouseup", 1)
+
     def click_screen(self, x, y, button=1):
         self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", button)

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
+#include <QDrag>
 #include <QTest>
 #include <algorithm>
 
@@ -723,6 +724,32 @@ void dropHandler(QTableView *view, QDropEvent *drop)
     (view->*handler)(drop);
 }
 
+// What the drags a view starts offer. On this platform a drag ends as soon
+// as it starts, and its object is deleted soon after: it is read then.
+class DragWatcher final : public QObject
+{
+public:
+    explicit DragWatcher(QWidget *source) { source->installEventFilter(this); }
+
+    int drags = 0;
+    Qt::DropActions offered;
+    Qt::DropAction proposed = Qt::IgnoreAction;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Still being made when it is added: watched until it goes.
+        if (event->type() == QEvent::ChildAdded)
+            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        if (const auto *drag = qobject_cast<QDrag *>(watched); drag && event->type() == QEvent::DeferredDelete) {
+            ++drags;
+            offered = drag->supportedActions();
+            proposed = drag->defaultAction();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // Rows chosen and dragged with the mouse, up to the drop (see dropHandler).
@@ -737,12 +764,24 @@ void TestListCommands::mouseDragMovesRowsSavedAndUndone()
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(view, 3));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(view, 5));
     QCOMPARE(window->lstProjects->SelectedRows(), (std::vector<int>{2, 3, 5}));
-    // Pressed on a chosen row and moved past the drag distance, the drag
-    // starts with every chosen row and leaves the choice as it was.
+    // Pressed on a chosen row and moved in steps past the drag distance, as
+    // a hand moves a pointer (the first step readies the drag, a later one
+    // starts it), the drag takes every chosen row and leaves the choice as
+    // it was. Here the drag ends at once, where a window system's would
+    // take the pointer's further moves.
     const QPoint start = rowPoint(view, 5);
+    const QPoint past = start - QPoint(0, QApplication::startDragDistance() + 10);
+    DragWatcher watcher(view);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(viewport, start - QPoint(0, QApplication::startDragDistance() + 10));
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, QApplication::startDragDistance() + 10));
+    QTest::mouseMove(viewport, start - QPoint(0, 2));
+    QTest::mouseMove(viewport, past);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, past);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The drag offers to move the rows, as a window system needs before it
+    // lets them land: offering nothing, it never drops them anywhere.
+    QCOMPARE(watcher.drags, 1);
+    QCOMPARE(watcher.offered, Qt::DropActions(Qt::MoveAction));
+    QCOMPARE(watcher.proposed, Qt::MoveAction);
     QCOMPARE(window->lstProjects->SelectedRows(), (std::vector<int>{2, 3, 5}));
     QCOMPARE(allIds(window), (Ids{3, 1, 7, 12, 9, 15}));
     // Let go over the upper part of "Straße kehren": the chosen rows go before it.

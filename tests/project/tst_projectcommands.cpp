@@ -6,14 +6,21 @@
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
 #include "ui/dialogs/frmTask.h"
+#include "ui/project/ProgressPanel.h"
 #include "ui/project/ProgressText.h"
 #include "ui/project/frmProject.h"
 #include "ui/welcome/frmProjects.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTableView>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
 
 #include <cstdio>
 #include <utility>
@@ -52,6 +59,9 @@ private slots:
     void missingGuideIsReported();
     void guideWithoutABrowserSaysWhy_data();
     void guideWithoutABrowserSaysWhy();
+    void f1InTheDialogsShowsTheGuide_data();
+    void f1InTheDialogsShowsTheGuide();
+    void deleteWithNothingSelectedSaysSo();
 
 private:
     frmProject *openGardenPlanClosingForGood();
@@ -571,6 +581,112 @@ void TestProjectCommands::guideWithoutABrowserSaysWhy()
     QVERIFY2(box.text.endsWith(QStringLiteral("Open it by hand in a web browser:\n") + QDir::toNativeSeparators(HelpFilePath())),
              qPrintable(box.text));
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
+}
+
+void TestProjectCommands::f1InTheDialogsShowsTheGuide_data()
+{
+    QTest::addColumn<QKeySequence>("opens");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("withOpener");
+    QTest::newRow("Task Details, new task") << QKeySequence(Qt::ALT | Qt::Key_A) << "Task Details" << true;
+    QTest::newRow("Task Details, edited task") << QKeySequence(Qt::ALT | Qt::Key_E) << "Task Details" << true;
+    QTest::newRow("About") << QKeySequence(Qt::Key_F12) << "About Taskmere" << true;
+    QTest::newRow("Task Details, no opener") << QKeySequence(Qt::ALT | Qt::Key_E) << "Task Details" << false;
+}
+
+// F1 works in the dialogs as in the main windows: the guide goes to the
+// desktop's opener, or a message over the dialog says why not; the
+// dialog stays open with what was typed in it.
+void TestProjectCommands::f1InTheDialogsShowsTheGuide()
+{
+    QFETCH(QKeySequence, opens);
+    QFETCH(QString, caption);
+    QFETCH(bool, withOpener);
+    QVERIFY(TestSupport::writeFile(HelpFilePath(), "<html><title>Guide</title></html>"));
+    const QTemporaryDir tools;
+    const QString record = tools.filePath(QStringLiteral("record"));
+    if (withOpener) {
+        const QString opener = tools.filePath(QStringLiteral("xdg-open"));
+        QVERIFY(TestSupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + QFile::encodeName(record) + "'\n"));
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()));
+    frmProject *window = openGardenPlanClosingForGood();
+    WindowSupport::MessageBoxAnswerer answerer;
+    QString shown;
+    QString typed;
+    bool backInTheDialog = false;
+    // Acts once the dialog is up, from inside its own event loop.
+    QTimer poll;
+    poll.callOnTimeout(this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!shown.isEmpty() || !dialog || qobject_cast<QMessageBox *>(dialog) || QApplication::activeWindow() != dialog)
+            return;
+        shown = dialog->windowTitle();
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("txtDescription"));
+        if (box)
+            box->insert(QStringLiteral("Grüße"));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F1);
+        if (withOpener)
+            QTRY_VERIFY(!TestSupport::readFile(record).isEmpty());
+        else
+            QTRY_COMPARE(answerer.titles(), QStringList{"Users Guide"});
+        backInTheDialog = QTest::qWaitFor([dialog] { return QApplication::activeModalWidget() == dialog; })
+                          && dialog->isVisible();
+        if (box)
+            typed = box->text();
+        dialog->reject();
+    });
+    poll.start(5);
+    press(window, opens);
+    // A button's access key presses it a moment later.
+    QTRY_VERIFY(!shown.isEmpty());
+    qputenv("PATH", path);
+    poll.stop();
+    QCOMPARE(shown, caption);
+    // F1 leaves the dialog open, and what was typed in it.
+    QVERIFY(backInTheDialog);
+    if (caption == QLatin1String("Task Details"))
+        QVERIFY2(typed.endsWith(QStringLiteral("Grüße")), qPrintable(typed));
+    if (withOpener) {
+        QCOMPARE(TestSupport::readFile(record).trimmed(), QUrl::fromLocalFile(HelpFilePath()).toEncoded());
+        QCOMPARE(answerer.shown().size(), 0);
+    } else {
+        QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("There is no program to show web pages")));
+        QVERIFY(answerer.shown().constFirst().text.contains(QDir::toNativeSeparators(HelpFilePath())));
+    }
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
+}
+
+// Delete, or Remove Selected Task(s), with no task selected asks nothing
+// and removes nothing, but says so where the progress line stands, which
+// comes back once the progress changes.
+void TestProjectCommands::deleteWithNothingSelectedSaysSo()
+{
+    frmProject *window = openGardenPlanClosingForGood();
+    auto *progress = window->findChild<ProgressPanel *>()->findChild<QLabel *>();
+    QTableView *view = window->lstProjects->findChild<QTableView *>();
+    // Ctrl+Space takes the current task out of the selection, which leaves none.
+    QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(window->lstProjects->SelectedRows().empty());
+    QCOMPARE(window->lstProjects->CurrentRow(), 0);
+    WindowSupport::MessageBoxAnswerer answerer;
+    for (const auto &remove : {std::function<void()>([view] { QTest::keyClick(view, Qt::Key_Delete); }),
+                               std::function<void()>([this, window] { press(window, QKeySequence(Qt::ALT | Qt::Key_R)); })}) {
+        remove();
+        QCOMPARE(answerer.shown().size(), 0);
+        QCOMPARE(window->lstProjects->RowCount(), 10);
+        QVERIFY(!window->IsProjectDirty());
+        QCOMPARE(progress->text(), QStringLiteral("Nothing removed: no task is selected."));
+        QCOMPARE(progress->accessibleName(), QString());
+        // What the screen shows is what a screen reader reads of the label.
+        QAccessibleInterface *label = QAccessible::queryAccessibleInterface(progress);
+        QCOMPARE(label->text(QAccessible::Name), progress->text());
+    }
+    QCOMPARE(window->ProgressText(), QStringLiteral("Garden Plan Progress (0/10 - 0%)"));
+    tick(window, 3);
+    QCOMPARE(progress->text(), QStringLiteral("Garden Plan Progress (1/10 - 10%)"));
 }
 
 QTEST_MAIN(TestProjectCommands)

@@ -307,9 +307,14 @@ void TestRecovery::crashedChangesComeBackUnsaved()
     QVERIFY(window);
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
     const WindowSupport::ShownBox &box = answerer.shown().constFirst();
-    QVERIFY2(box.text.contains(QStringLiteral("\"Obstgärten 果樹園.tlx\"")), qPrintable(box.text));
-    QVERIFY(box.text.contains(QLocale().toString(QDate::currentDate(), QLocale::LongFormat).section(QLatin1Char(' '), 0, 0)));
-    QVERIFY(!box.text.contains(QStringLiteral("changed since")));
+    // Two short sentences, read out in full; the paths and the time are details.
+    QCOMPARE(box.text, QStringLiteral("Taskmere ended without saving your changes to \"Obstgärten 果樹園.tlx\". "
+                                      "Would you like to recover them?"));
+    QVERIFY2(box.details.startsWith(QStringLiteral("Project file: ") + QDir::toNativeSeparators(m_obstgarten)
+                                    + QStringLiteral("\nLast change: ")),
+             qPrintable(box.details));
+    QVERIFY(box.details.contains(QLocale().toString(QDate::currentDate(), QLocale::LongFormat).section(QLatin1Char(' '), 0, 0)));
+    QVERIFY2(box.details.contains(QStringLiteral("Yes opens the project with the changes unsaved")), qPrintable(box.details));
     QCOMPARE(box.defaultButton, QMessageBox::Yes);
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(box.icon, QMessageBox::Question);
@@ -409,8 +414,12 @@ void TestRecovery::declinedChangesAreNeverDestroyed()
     QVERIFY2(names.contains(QStringLiteral("Дача.tlx")), qPrintable(names.join(u',')));
     QCOMPARE(QDir(emptied).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
-    const QString text = answerer.shown().constFirst().text;
-    QVERIFY2(text.contains(QStringLiteral("Trash")) && text.contains(QDir::toNativeSeparators(DeclinedFolder())), qPrintable(text));
+    const QString details = answerer.shown().constFirst().details;
+    QVERIFY2(details.contains(QStringLiteral("No puts the changes in the Trash as a project file (or, where there is no "
+                                             "Trash, in \"%1\").")
+                                  .arg(QDir::toNativeSeparators(DeclinedFolder()))),
+             qPrintable(details));
+    QVERIFY(!answerer.shown().constFirst().text.contains(QDir::separator()));
 }
 
 void TestRecovery::unansweredQuestionAsksAgain_data()
@@ -575,7 +584,9 @@ void TestRecovery::changedFileIsNamedAndGuardedOnSave()
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::No});
     window = open(m_obstgarten);
     QVERIFY(window);
-    QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("The project file has been changed since then.")));
+    QVERIFY2(answerer.shown().constFirst().text.endsWith(QStringLiteral(", whose file has changed since. Would you like "
+                                                                        "to recover them?")),
+             qPrintable(answerer.shown().constFirst().text));
     QCOMPARE(window->XMLProject->ToBytes(), expected);
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(answerer.titles(), (QStringList{QStringLiteral("Recover Unsaved Changes?"), QStringLiteral("File Changed?")}));
@@ -603,7 +614,10 @@ void TestRecovery::goneFileIsSavedUnderANewNameAtStartUp()
     welcome->show();
     welcome->OfferRecoveredProjects();
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
-    QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("no longer exists")));
+    QCOMPARE(answerer.shown().constFirst().text, QStringLiteral("Taskmere ended without saving your changes to "
+                                                                "\"Дача.tlx\", whose file no longer exists. Would you "
+                                                                "like to recover them?"));
+    QVERIFY(answerer.shown().constFirst().details.contains(QStringLiteral("Yes saves the changes as a project under a new name")));
     QCOMPARE(dialogTitles, QStringList{QStringLiteral("Save Recovered Project as...")});
     QCOMPARE(TestSupport::readFile(newName), expected);
     const QList<frmProject *> windows = WindowSupport::windowsOf<frmProject>();

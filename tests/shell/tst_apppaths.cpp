@@ -1,7 +1,9 @@
 #include "FileSystemNodes.h"
 #include "TestSupport.h"
 #include "shell/AppPaths.h"
+#include "shell/CommandLine.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 class TestAppPaths : public QObject
@@ -18,6 +20,7 @@ private slots:
     void findFilesOnEmptyAndMissingFolders();
     void findFilesListsOnlyWhatLeadsToARegularFile();
     void ensureProjectsFolderKeepsExistingContent();
+    void guideFooterNamesTheCommandLine();
 };
 
 // Paths are written with "/" and turned into the host's separator.
@@ -134,6 +137,25 @@ void TestAppPaths::ensureProjectsFolderKeepsExistingContent()
     QVERIFY(TestSupport::writeFile(ProjectsFolder() + "Kept.tlx", "content"));
     EnsureProjectsFolder();
     QCOMPARE(TestSupport::readFile(ProjectsFolder() + "Kept.tlx"), QByteArray("content"));
+}
+
+// The guide's last words on what the program reads: every option the
+// command line's usage lists, and files.
+void TestAppPaths::guideFooterNamesTheCommandLine()
+{
+    const QString guide = QString::fromUtf8(TestSupport::readFile(QStringLiteral(TASKMERE_BIN_DIR "/TaskmereGuide.html")));
+    const qsizetype from = guide.indexOf(QStringLiteral("<footer>"));
+    QVERIFY(from >= 0);
+    const QString footer = guide.mid(from, guide.indexOf(QStringLiteral("</footer>"), from) - from).simplified();
+    QVERIFY2(!footer.contains(QStringLiteral("no command-line")), qPrintable(footer));
+    QVERIFY2(footer.contains(QStringLiteral("project files to open")), qPrintable(footer));
+    static const QRegularExpression longOption(QStringLiteral("--[a-z][a-z-]*"));
+    QStringList options;
+    for (const QRegularExpressionMatch &match : longOption.globalMatch(CommandLine::usage()))
+        options.append(match.captured());
+    QVERIFY(options.contains(QStringLiteral("--help")) && options.contains(QStringLiteral("--version")));
+    for (const QString &option : std::as_const(options))
+        QVERIFY2(footer.contains(QStringLiteral("<code>%1</code>").arg(option)), qPrintable(option + QStringLiteral(": ") + footer));
 }
 
 QTEST_GUILESS_MAIN(TestAppPaths)

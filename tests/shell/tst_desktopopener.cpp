@@ -2,6 +2,7 @@
 #include "shell/DesktopOpener.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void tellsWhyNothingWasShown();
     void missingOpenerIsNamed();
     void openerStillRunningIsEndedAndItsProgramStays();
+    void browserEndingLaterIsNoFailure_data();
+    void browserEndingLaterIsNoFailure();
 
 private:
     // An opener on the PATH that runs the given shell lines.
@@ -46,6 +49,7 @@ void TestDesktopOpener::init()
 void TestDesktopOpener::cleanup()
 {
     qputenv("PATH", m_path);
+    qunsetenv("BROWSER");
 }
 
 void TestDesktopOpener::installOpener(const QByteArray &lines)
@@ -126,6 +130,62 @@ void TestDesktopOpener::openerStillRunningIsEndedAndItsProgramStays()
     QVERIFY(processExists(programPid));
     QCOMPARE(failed.size(), 0);
     ::kill(pid_t(programPid), SIGTERM);
+}
+
+void TestDesktopOpener::browserEndingLaterIsNoFailure_data()
+{
+    QTest::addColumn<QByteArray>("browser"); // the browser's own lines
+    QTest::addColumn<bool>("killed");        // by the test, once the page shows
+    QTest::addColumn<QString>("said");
+    // Stays until the user closes it; killed here, as "kill" or a window
+    // manager's forced close ends it.
+    QTest::newRow("killed after showing") << QByteArray("exec /bin/sleep 60") << true << "";
+    // Closed by the user some time later, with a status that is not 0.
+    QTest::newRow("closed later, status 1") << QByteArray("/bin/sleep 4\nexit 1") << false << "";
+    QTest::newRow("cannot start") << QByteArray("exit 1") << false
+                                  << "The program chosen to show web pages could not be started.";
+}
+
+// Without a desktop, xdg-open runs the browser named in BROWSER and waits
+// for it; when the browser fails, so does xdg-open, with status 4. A
+// browser closed or killed long after it showed the page ends it the same
+// way, and that is no failure to show the guide.
+void TestDesktopOpener::browserEndingLaterIsNoFailure()
+{
+    QFETCH(QByteArray, browser);
+    QFETCH(bool, killed);
+    QFETCH(QString, said);
+    const QString browserPath = m_tools.filePath(QStringLiteral("Браузер"));
+    QVERIFY(TestSupport::writeFile(browserPath, "#!/bin/sh\necho $$ > '" + QFile::encodeName(record()) + "'\n" + browser
+                                                    + "\n"));
+    QVERIFY(QFile::setPermissions(browserPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("BROWSER", QFile::encodeName(browserPath));
+    installOpener("\"$BROWSER\" \"$1\" || exit 4");
+
+    DesktopOpener opener;
+    QSignalSpy failed(&opener, &DesktopOpener::failed);
+    opener.open(m_tools.filePath(QStringLiteral("guide.html")));
+    auto *process = opener.findChild<QProcess *>();
+    QVERIFY(process);
+    QSignalSpy finished(process, &QProcess::finished);
+    QTRY_VERIFY(!TestSupport::readFile(record()).isEmpty());
+    const qint64 browserPid = TestSupport::readFile(record()).trimmed().toLongLong();
+    if (killed) {
+        // The page has been there for a while when the browser goes.
+        QTest::qWait(int(DesktopOpener::ShownAfter.count()) + 200);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(::kill(pid_t(browserPid), SIGKILL) == 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    QCOMPARE(finished.constFirst().constFirst().toInt(), 4);
+    if (said.isEmpty()) {
+        QTest::qWait(100);
+        QCOMPARE(failed.size(), 0);
+    } else {
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.constFirst().constFirst().toString(), said);
+    }
+    QTRY_VERIFY(!processExists(browserPid));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopOpener)

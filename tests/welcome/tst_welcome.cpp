@@ -230,15 +230,15 @@ void TestWelcome::windowDesign()
     QVERIFY(qAbs((window.left() - screen.left()) - (screen.right() - window.right())) <= 1);
     QVERIFY(qAbs((window.top() - screen.top()) - (screen.bottom() - window.bottom())) <= 1);
 
-    QCOMPARE(m_welcome->palette().color(QPalette::Window), QColor(238, 238, 238));
-    QVERIFY(m_welcome->autoFillBackground());
+    // The desktop's colours, not a fixed grey.
+    QCOMPARE(m_welcome->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
     const QIcon programIcon(QStringLiteral(":/icons/taskmere.svg"));
     QVERIFY(!programIcon.isNull());
     QCOMPARE(m_welcome->windowIcon().pixmap(32).toImage(), programIcon.pixmap(32).toImage());
 
     QCOMPARE(m_name->text(), QString());
     QCOMPARE(m_name->maxLength(), 50);
-    QCOMPARE(m_name->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(m_name->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
     QCOMPARE(m_name->toolTip(), QStringLiteral("Enter a name for your new project"));
     QVERIFY(m_useDefault->isChecked());
     QCOMPARE(m_useDefault->text(), QStringLiteral("Use Default Project To Do List"));

@@ -1,5 +1,7 @@
 #include "ui/controls/ProgramStyle.h"
 
+#include "ui/controls/Contrast.h"
+
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QStyleFactory>
@@ -45,12 +47,13 @@ void ProgramStyle::drawCheckBoxBorder(const QStyleOption *option, QPainter *pain
     if (option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange))
         return;
     // Fusion draws the border from the window colour, about 1.9:1 against a
-    // white box; this grey stands out from white at 4.5:1. Same place and
-    // pen as Fusion's own border.
+    // white box; this grey stands out from the box at 4.5:1, and so does the
+    // lighter one it becomes on a dark box. Same place and pen as Fusion's
+    // own border.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->translate(0.5, 0.5);
-    painter->setPen(CheckBoxBorder);
+    painter->setPen(Contrast::readableOn(option->palette.color(QPalette::Base), CheckBoxBorder));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();

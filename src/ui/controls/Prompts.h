@@ -15,9 +15,11 @@ namespace Prompts {
 void tell(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon);
 
 // A question box; gives the button the user pressed (Escape or the close box
-// give Cancel where offered, else No).
+// give Cancel where offered, else No). Details, when given, are shown by the
+// box's "Show Details..." button.
 QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                const QString &details = QString());
 
 struct FileRequest
 {

@@ -172,6 +172,11 @@ Qt::ItemFlags ShownRowsModel::flags(const QModelIndex &index) const
     return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags | Qt::ItemIsDropEnabled;
 }
 
+Qt::DropActions ShownRowsModel::supportedDragActions() const
+{
+    return supportedDropActions();
+}
+
 Qt::DropActions ShownRowsModel::supportedDropActions() const
 {
     return m_rowsMovable ? Qt::MoveAction : Qt::IgnoreAction;

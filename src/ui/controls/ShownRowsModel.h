@@ -47,6 +47,9 @@ public:
     // Column titles stay when no row is shown.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A proxy hands both questions on to its source by default, and the
+    // source offers only copying: a drag that cannot move lands nowhere.
+    Qt::DropActions supportedDragActions() const override;
     Qt::DropActions supportedDropActions() const override;
     bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                          const QModelIndex &parent) const override;

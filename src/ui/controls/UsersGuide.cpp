@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -38,4 +39,9 @@ void showUsersGuide(QWidget *window)
                          [window](const QString &why) { tellNotShown(window, why); });
     }
     opener->open(guide);
+}
+
+void addUsersGuideKey(QWidget &window)
+{
+    new QShortcut(QKeySequence(Qt::Key_F1), &window, &window, [&window] { showUsersGuide(&window); });
 }

@@ -1,14 +1,15 @@
 #include "ui/controls/WindowLook.h"
 
+#include "ui/controls/Contrast.h"
 #include "ui/controls/Twips.h"
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QPalette>
 #include <QScreen>
 #include <QStyle>
 
@@ -47,6 +48,41 @@ QFont designFont(const QString &family, double points, bool bold)
     return font;
 }
 
+// Gives a window the desktop's palette, as Qt hands it to the application,
+// with only the colours it leaves too faint to read made readable; again
+// whenever Qt tells the window that the application's palette changed
+// (Qt 6.4 tells only the application object, and open windows keep their
+// colours until they are made anew).
+class ReadablePaletteKeeper final : public QObject
+{
+public:
+    explicit ReadablePaletteKeeper(QWidget &window) : QObject(&window), m_window(window)
+    {
+        window.installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window
+            && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
+            follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        // Worked out from the application's palette, never from the
+        // window's own, so nothing the window was given last time stays.
+        const QPalette readable = Contrast::readablePalette(QApplication::palette(&m_window));
+        if (readable != m_window.palette() || readable.resolveMask() != m_window.palette().resolveMask())
+            m_window.setPalette(readable);
+    }
+
+    QWidget &m_window;
+};
+
 } // namespace
 
 void applyProgramLook(QWidget &window)
@@ -54,11 +90,7 @@ void applyProgramLook(QWidget &window)
     // Every window shows the application's icon, made once for them all.
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(programIcon());
-    QPalette grey = window.palette();
-    grey.setColor(QPalette::Window, QColor(238, 238, 238));
-    grey.setColor(QPalette::Button, QColor(238, 238, 238));
-    window.setPalette(grey);
-    window.setAutoFillBackground(true);
+    new ReadablePaletteKeeper(window);
 }
 
 QIcon programIcon()

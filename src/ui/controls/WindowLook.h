@@ -19,7 +19,10 @@ QIcon programIcon();
 // The vector program icon, for drawing it at any size.
 QIcon vectorProgramIcon();
 
-// The program's icon and the light grey window colour every window shares.
+// The program's icon, which every window shares, and the desktop's colours:
+// the window follows the palette Qt is given, light or dark, with what that
+// palette leaves too faint to read (see Contrast::readablePalette) made
+// readable.
 void applyProgramLook(QWidget &window);
 
 // The look the program's fixed dialogs share: a single border with a close

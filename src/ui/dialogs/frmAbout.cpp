@@ -1,5 +1,6 @@
 #include "ui/dialogs/frmAbout.h"
 
+#include "ui/controls/UsersGuide.h"
 #include "ui/controls/WindowLook.h"
 
 #include <QIcon>
@@ -45,4 +46,5 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     placeControl(close, "cmdClose", 3480, 1080, 1215, 375);
     // Esc rejects the dialog by itself, which makes Close the cancel button too.
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    addUsersGuideKey(*this);
 }

@@ -5,6 +5,7 @@
 #include "ui/controls/LimitedPlainTextEdit.h"
 #include "ui/controls/OneLineTextValidator.h"
 #include "ui/controls/Prompts.h"
+#include "ui/controls/UsersGuide.h"
 #include "ui/controls/WindowLook.h"
 
 #include <QCheckBox>
@@ -43,9 +44,6 @@ void setUpTextBox(QWidget *textBox, const QString &accessibleName)
 {
     textBox->setFont(msSansSerifFont(9.75));
     textBox->setAccessibleName(accessibleName);
-    QPalette white = textBox->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    textBox->setPalette(white);
 }
 
 // A box over a value too long for it cannot be edited, and says why.
@@ -76,6 +74,7 @@ frmTask::frmTask(TaskDialogOwner &owner) : QDialog(owner.taskDialogParent()), m_
     buildControls();
     connect(m_cmdSave, &QPushButton::clicked, this, &frmTask::save);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    addUsersGuideKey(*this);
 }
 
 void frmTask::buildControls()

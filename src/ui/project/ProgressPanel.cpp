@@ -64,7 +64,7 @@ ProgressPanel::ProgressPanel(QWidget *parent)
     m_fill->setAccessibleName(tr("Tasks done"));
     m_fill->raise();
     m_noticeTime.setSingleShot(true);
-    connect(&m_noticeTime, &QTimer::timeout, this, [this] { showLine(m_text); });
+    connect(&m_noticeTime, &QTimer::timeout, this, [this] { showLine(lineWithNote()); });
 }
 
 void ProgressPanel::setText(const QString &text)
@@ -75,8 +75,22 @@ void ProgressPanel::setText(const QString &text)
     // A layout pass leaves a notice in place; a change of progress ends it.
     if (changed || !m_noticeTime.isActive()) {
         m_noticeTime.stop();
-        showLine(text);
+        showLine(lineWithNote());
     }
+}
+
+void ProgressPanel::setNote(const QString &note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    if (!m_noticeTime.isActive())
+        showLine(lineWithNote());
+}
+
+QString ProgressPanel::lineWithNote() const
+{
+    return m_note.isEmpty() ? m_text : tr("%1 — %2").arg(m_text, m_note);
 }
 
 QString ProgressPanel::text() const

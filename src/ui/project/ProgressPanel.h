@@ -24,6 +24,9 @@ public:
     // Shows a notice in place of the progress line for a while, or until
     // the progress changes; text() stays the progress line.
     void showNotice(const QString &notice, std::chrono::milliseconds duration = std::chrono::seconds(6));
+    // A lasting note after the progress line, such as that done tasks are
+    // hidden; empty for none. text() stays the progress line.
+    void setNote(const QString &note);
     QString shownText() const;
     // Width of the green fill as a percentage (0 to 100) of the grey bar.
     void setFill(double percentage);
@@ -38,11 +41,14 @@ protected:
 private:
     void placeBar();
     void showLine(const QString &line);
+    // The progress line with its note, if any.
+    QString lineWithNote() const;
 
     QLabel *m_label;
     FilledRectangle *m_back;
     FilledRectangle *m_fill;
     double m_percentage = 0;
     QString m_text;
+    QString m_note;
     QTimer m_noticeTime;
 };

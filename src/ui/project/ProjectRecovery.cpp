@@ -259,25 +259,30 @@ void ProjectRecovery::tellFailure(const QString &message)
 
 QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &record)
 {
-    const QString when = QLocale().toString(record.changedAt, QLocale::LongFormat);
+    // Short enough to be read out in full; the paths and what each answer
+    // does are one click away.
     const FileStamp now = StampOf(record.projectPath);
-    QString text = QObject::tr("Taskmere ended without saving changes to the project \"%1\" (%2). "
-                               "The last of them was made on %3.")
-                       .arg(FileNameOf(record.projectPath), shownPath(record.projectPath), when);
-    if (!now.exists) {
-        text += QObject::tr("\n\nThe project file no longer exists. Would you like to recover the changes "
-                            "and save them under a new name?");
-    } else {
-        if (now != record.baseStamp)
-            text += QObject::tr("\n\nThe project file has been changed since then.");
-        text += QObject::tr("\n\nWould you like to recover them? The project opens with the changes unsaved; "
-                            "its file is not written until you save.");
-    }
-    text += QObject::tr("\n\nIf you answer No, the changes go to the Trash as a project file (or, where there is "
-                        "no Trash, to \"%1\"). Cancel leaves them here and asks again next time.")
-                .arg(shownPath(DeclinedFolder()));
-    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), text,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const QString name = FileNameOf(record.projectPath);
+    const QString question =
+        !now.exists ? QObject::tr("Taskmere ended without saving your changes to \"%1\", whose file no longer exists. "
+                                  "Would you like to recover them?")
+                          .arg(name)
+        : now != record.baseStamp ? QObject::tr("Taskmere ended without saving your changes to \"%1\", whose file "
+                                                "has changed since. Would you like to recover them?")
+                                        .arg(name)
+                                  : QObject::tr("Taskmere ended without saving your changes to \"%1\". "
+                                                "Would you like to recover them?")
+                                        .arg(name);
+    QString details = QObject::tr("Project file: %1\nLast change: %2\n\n")
+                          .arg(shownPath(record.projectPath), QLocale().toString(record.changedAt, QLocale::LongFormat));
+    details += !now.exists ? QObject::tr("Yes saves the changes as a project under a new name that you choose.")
+                           : QObject::tr("Yes opens the project with the changes unsaved; its file is not written "
+                                         "until you save.");
+    details += QObject::tr("\nNo puts the changes in the Trash as a project file (or, where there is no Trash, in "
+                           "\"%1\").\nCancel leaves them here and asks again next time.")
+                   .arg(shownPath(DeclinedFolder()));
+    return Prompts::ask(parent, QObject::tr("Recover Unsaved Changes?"), question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, details);
 }
 
 void DeclineRecord(QWidget *parent, const RecoveryRecord &record)

@@ -92,10 +92,10 @@ private:
     qint64 m_recoveredGoodBytes = 0;
 };
 
-// "Recover Unsaved Changes?" for a record: names the project and when its
-// changes were made, says when the file changed since or is gone, and where
-// declined changes go. Cancel, Escape or the close box leave the record for
-// the next time.
+// "Recover Unsaved Changes?" for a record: names the project and says when
+// its file changed since or is gone; its details give the paths, when the
+// changes were made and where declined changes go. Cancel, Escape or the
+// close box leave the record for the next time.
 QMessageBox::StandardButton AskToRecover(QWidget *parent, const RecoveryRecord &record);
 // Declines a record: moves it as a project file to the Trash or the declined
 // folder, or sets it aside with a message when it is damaged.

@@ -173,6 +173,14 @@ QString TaskFilter::filterNote() const
     return note;
 }
 
+QString TaskFilter::hiddenDoneNote() const
+{
+    if (!m_hideDone)
+        return QString();
+    const int done = m_list.CheckedRowCount();
+    return done == 1 ? tr("1 done task hidden") : tr("%1 done tasks hidden").arg(done);
+}
+
 void TaskFilter::placeFindBar()
 {
     if (!findOpen())

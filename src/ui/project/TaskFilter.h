@@ -35,6 +35,9 @@ public:
     bool matchesFind(int row) const;
     // The printout's line saying what the list shows, as "Filtered: 3 of 9 tasks shown".
     QString filterNote() const;
+    // While Hide Done Tasks is on, says so with how many it hides, as
+    // "3 done tasks hidden"; else empty.
+    QString hiddenDoneNote() const;
     void showFindCount();
     // Puts the find box under the list, which gives up the room it takes.
     void placeFindBar();

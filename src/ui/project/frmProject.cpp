@@ -162,6 +162,7 @@ void frmProject::buildMenus()
     hideDone->setCheckable(true);
     connect(hideDone, &QAction::toggled, m_filter, &TaskFilter::setHideDone);
     connect(m_filter, &TaskFilter::hideDoneChanged, hideDone, &QAction::setChecked);
+    connect(m_filter, &TaskFilter::hideDoneChanged, this, &frmProject::RefreshProgress);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&Users Guide"), QKeySequence(Qt::Key_F1), this, [this] { showUsersGuide(this); });
@@ -258,8 +259,10 @@ void frmProject::RefreshProgress()
     const int done = lstProjects->CheckedRowCount();
     m_progress->setText(ProgressLine(ProjectFileName, done, total));
     UpdateProgress(ProgressPercentage(done, total));
-    if (m_filter)
+    if (m_filter) {
         m_filter->showFindCount();
+        m_progress->setNote(m_filter->hiddenDoneNote());
+    }
 }
 
 void frmProject::UpdateProgress(double dPercentage)

@@ -99,12 +99,15 @@ Result frmProject::saveEditedTask(qint32 taskId, const TaskContent &content)
 
 void frmProject::removeTasks()
 {
-    if (lstProjects->CurrentRow() < 0 || !XMLProject)
+    if (!XMLProject)
         return;
-    // A current row alone is not a choice of tasks to remove: nothing to ask.
+    // A current row alone is not a choice of tasks to remove: nothing to
+    // ask, but a Delete that does nothing says why.
     const std::vector<int> rows = lstProjects->SelectedRows();
-    if (rows.empty())
+    if (rows.empty() || lstProjects->CurrentRow() < 0) {
+        m_progress->showNotice(tr("Nothing removed: no task is selected."));
         return;
+    }
     // The rows about to go are in sight while the question is asked.
     lstProjects->ShowCurrentAndSelectedRows();
     if (Prompts::ask(this, tr("Remove Task(s)?"), tr("Are you sure you wish to remove the selected task(s)?"),

@@ -112,9 +112,6 @@ void frmProjects::buildControls()
     // A line break stays in a pasted name, which is then refused with its reason.
     m_txtProjectName->setValidator(new OneLineTextValidator(m_txtProjectName));
     m_txtProjectName->setToolTip(tr("Enter a name for your new project"));
-    QPalette white = m_txtProjectName->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    m_txtProjectName->setPalette(white);
     label2->setBuddy(m_txtProjectName);
     placeControl(m_txtProjectName, 240, 660, 4440, 330);
 
@@ -162,7 +159,7 @@ void frmProjects::buildControls()
     connect(cmdOpen, &QPushButton::clicked, this, &frmProjects::chooseProject);
 
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this, this, &frmProjects::chooseProject);
-    new QShortcut(QKeySequence(Qt::Key_F1), this, this, [this] { showUsersGuide(this); });
+    addUsersGuideKey(*this);
 }
 
 void frmProjects::ListProjects()
