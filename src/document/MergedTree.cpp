@@ -22,8 +22,9 @@ namespace {
 // not placed itself, and after the placed tasks already there: so a task we
 // moved keeps its place after the task that precedes it in our order, when
 // that task is still there, and where it is gone, after the one before it.
-// A placed task with nothing before it comes first. Our moves thus win over
-// theirs for the tasks we moved, and theirs decide the rest.
+// A placed task with nothing before it comes first, one with nothing after
+// it last. Our moves thus win over theirs for the tasks we moved, and theirs
+// decide the rest.
 std::vector<qint32> mergedOrder(const MergePlan &plan, const std::vector<char> &kept)
 {
     std::vector<qint32> followed;
@@ -42,14 +43,20 @@ std::vector<qint32> mergedOrder(const MergePlan &plan, const std::vector<char> &
     };
     std::vector<Insert> inserts;
     qint32 anchor = -1;
+    std::size_t sinceAnchor = 0; // the first insert after the latest anchor
     for (const qint32 index : plan.placingOrder) {
         if (!kept[std::size_t(index)])
             continue;
-        if (plan.tasks[std::size_t(index)].placed)
+        if (plan.tasks[std::size_t(index)].placed) {
             inserts.push_back({anchor, index});
-        else
+        } else {
             anchor = slotOf[std::size_t(index)];
+            sinceAnchor = inserts.size();
+        }
     }
+    // What follows every task of ours stays at the end, as new tasks come there.
+    for (std::size_t i = sinceAnchor; i < inserts.size(); ++i)
+        inserts[i].after = qint32(followed.size()) - 1;
     std::stable_sort(inserts.begin(), inserts.end(), [](const Insert &a, const Insert &b) { return a.after < b.after; });
 
     std::vector<qint32> order;
@@ -223,11 +230,19 @@ void TreeWriter::writeTask(pugi::xml_node root, const MergePlan::Task &task)
     std::array<Source, MergeFields::WrittenFieldCount> sources{};
     for (std::size_t field = 0; field < MergeFields::WrittenFieldCount; ++field)
         sources[field] = settled(task.fields[field], task.conflict);
-    const auto allFrom = [&](Source side) { return std::all_of(sources.begin(), sources.end(), [side](Source s) { return s == side; }); };
+    const auto allFrom = [&](Source side) {
+        return std::all_of(sources.begin(), sources.end(), [side](Source s) { return s == side || s == Source::Same; });
+    };
     // A task wholly of one side is that side's element as it stands.
-    if ((allFrom(Source::Theirs) || allFrom(Source::Ours)) && MergeFields::SameOther(mine, yours, MergeFields::IsTaskAttribute)) {
-        root.append_copy(allFrom(Source::Theirs) ? yours : mine);
-        return;
+    if (MergeFields::SameOther(mine, yours, MergeFields::IsTaskAttribute)) {
+        if (allFrom(Source::Theirs)) {
+            root.append_copy(yours);
+            return;
+        }
+        if (allFrom(Source::Ours)) {
+            root.append_copy(mine);
+            return;
+        }
     }
     // Put together as the program writes a task, then what it does not know.
     const bool ourOthers = task.fields[MergeFields::Other] == Source::Ours;
