@@ -119,6 +119,7 @@ private slots:
     void unusableFilesLeaveOursAlone();
     void programMergesWithoutDisplay();
     void gitMergesWithTheDriver();
+    void guideShowsTheTwoLines();
 };
 
 void TestMergeCommand::mergesIntoOurs_data()
@@ -266,6 +267,15 @@ void TestMergeCommand::gitMergesWithTheDriver()
     QVERIFY(merged.LoadFromFile(repository.file(plan)));
     QCOMPARE(merged.ReadTask(2)->description, QStringLiteral("Семена: морковь"));
     QCOMPARE(merged.ReadTask(5)->description, QStringLiteral("Семена: свёкла"));
+}
+
+// The lines the test above sets up are the ones the guide tells to copy.
+void TestMergeCommand::guideShowsTheTwoLines()
+{
+    const QString guide = QString::fromUtf8(TestSupport::readFile(QStringLiteral(TASKMERE_BIN_DIR "/TaskmereGuide.html")));
+    QVERIFY(!guide.isEmpty());
+    QVERIFY(guide.contains(QStringLiteral("<pre>*.tlx merge=taskmere</pre>")));
+    QVERIFY(guide.contains(QStringLiteral("<pre>git config merge.taskmere.driver \"taskmere --merge %O %A %B\"</pre>")));
 }
 
 QTEST_GUILESS_MAIN(TestMergeCommand)
