@@ -111,6 +111,13 @@ public:
     // (conflicts without a choice keep both), written into `merged`. Fails,
     // leaving `merged` as it was, only when the task ids would run out.
     Result build(std::span<const ConflictChoice> choices, ProjectDocument &merged) const;
+    // The same written over `theirs`, the very document the merge was made
+    // with, which becomes the merged project: its tasks stay where they are
+    // instead of being copied, which on a large project costs more than
+    // the merge itself, so this is the way when theirs was read for the
+    // merge alone. Fails as build does, leaving theirs as it was; once it
+    // succeeded, the merge is spent and builds nothing more.
+    Result buildOverTheirs(std::span<const ConflictChoice> choices, ProjectDocument &theirs);
 
 private:
     ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) {}

@@ -292,6 +292,16 @@ void TestProjectMerge::merges()
     ProjectDocument again;
     QVERIFY(merge.build(settled, again));
     QCOMPARE(again.ToBytes(), result.ToBytes());
+    // Written over their document itself, once.
+    ProjectDocument overTheirs;
+    QVERIFY(overTheirs.LoadFromBytes(theirs));
+    ProjectMerge spent = ProjectMerge::threeWay(mergeBase, ourDocument, overTheirs);
+    QVERIFY(spent.buildOverTheirs(settled, overTheirs));
+    QCOMPARE(overTheirs.ToBytes(), result.ToBytes());
+    QCOMPARE(overTheirs.TaskIndexProblem(), QString());
+    QVERIFY(!spent.build(settled, again));
+    QVERIFY(!spent.buildOverTheirs(settled, overTheirs));
+    QCOMPARE(overTheirs.ToBytes(), result.ToBytes());
 }
 
 void TestProjectMerge::conflictsShowBothVersions()
@@ -339,6 +349,10 @@ void TestProjectMerge::idsThatRunOutRefuseTheMerge()
     QVERIFY(!built);
     QVERIFY2(built.message().contains(QStringLiteral("2147483647")), qPrintable(built.message()));
     QCOMPARE(merged.ToBytes(), saved(Base));
+    const QByteArray theirsBefore = theirs.ToBytes();
+    ProjectMerge overTheirs = ProjectMerge::threeWay(MergeBase::of(base), ours, theirs);
+    QVERIFY(!overTheirs.buildOverTheirs({}, theirs));
+    QCOMPARE(theirs.ToBytes(), theirsBefore);
 }
 
 // Enough tasks for the halves checked side by side, ids in the program's
