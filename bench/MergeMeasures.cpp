@@ -40,7 +40,8 @@ void changeOnePercent(ProjectDocument &document, int first)
         if (i % 10 < 6)
             changed = document.SetTaskDone(id, 1);
         else if (i % 10 < 9)
-            changed = document.RewriteTask(id, {QStringLiteral("Edited %1 — geändert").arg(id), QStringLiteral("Note\r\nline"), 0});
+            changed =
+                document.RewriteTask(id, {QStringLiteral("Edited %1 — geändert").arg(id), QStringLiteral("Note\r\nline"), 0});
         else
             removed.push_back(id);
         if (!changed)
@@ -134,15 +135,16 @@ void PrintFigures(const Figures &figures)
     std::printf("| memory, %d tasks | KiB | / file size |\n|---|---:|---:|\n", figures.tasks);
     std::printf("| file size | %lld | 1.00x |\n", static_cast<long long>(figures.fileBytes / 1024));
     std::printf("| the kept MergeBase | %lld | %.2fx |\n", static_cast<long long>(figures.baseBytes / 1024),
-                double(figures.baseBytes) / double(figures.fileBytes));
-    std::printf("| added by the open project with its base kept | %lld | %.2fx |\n\n", static_cast<long long>(figures.memoryAddedKiB),
-                double(figures.memoryAddedKiB) * 1024.0 / double(figures.fileBytes));
+        double(figures.baseBytes) / double(figures.fileBytes));
+    std::printf("| added by the open project with its base kept | %lld | %.2fx |\n\n",
+        static_cast<long long>(figures.memoryAddedKiB), double(figures.memoryAddedKiB) * 1024.0 / double(figures.fileBytes));
 }
 
 bool PrintTargets(const Figures &figures)
 {
     bool holds = printTarget("merge-1pct-each-side-vs-open", figures.merge / figures.open, 1, ratio);
-    holds &= printTarget("memory-with-merge-base-vs-file-size", double(figures.memoryAddedKiB) * 1024.0 / double(figures.fileBytes), 5, ratio);
+    holds &= printTarget(
+        "memory-with-merge-base-vs-file-size", double(figures.memoryAddedKiB) * 1024.0 / double(figures.fileBytes), 5, ratio);
     return holds;
 }
 

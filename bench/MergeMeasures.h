@@ -12,13 +12,13 @@ struct Figures
 {
     int tasks = 0;
     qint64 fileBytes = 0;
-    double open = 0;          // LoadProject of a fresh window
-    double takeBase = 0;      // MergeBase::of the open document, as at each load and save
-    double readTheirs = 0;    // LoadFromFile of the file on disk
-    double compare = 0;       // threeWay, both documents in memory
-    double build = 0;         // the result written over theirs (buildOverTheirs)
-    double merge = 0;         // the two together
-    qint64 baseBytes = 0;     // what the kept MergeBase holds
+    double open = 0; // LoadProject of a fresh window
+    double takeBase = 0; // MergeBase::of the open document, as at each load and save
+    double readTheirs = 0; // LoadFromFile of the file on disk
+    double compare = 0; // threeWay, both documents in memory
+    double build = 0; // the result written over theirs (buildOverTheirs)
+    double merge = 0; // the two together
+    qint64 baseBytes = 0; // what the kept MergeBase holds
     qint64 memoryAddedKiB = 0; // peak added by the open project with its base kept
 };
 

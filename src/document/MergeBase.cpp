@@ -14,7 +14,8 @@ MergeBase MergeBase::of(const ProjectDocument &document)
     };
     // Taken at every load and save: a large project's halves side by side.
     const std::size_t half = tasks.size() / 2;
-    RunSideBySide([&] { fingerprint(0, half); }, [&] { fingerprint(half, tasks.size()); }, tasks.size() >= 2 * SideBySideFromTasks);
+    RunSideBySide(
+        [&] { fingerprint(0, half); }, [&] { fingerprint(half, tasks.size()); }, tasks.size() >= 2 * SideBySideFromTasks);
     base.m_root = MergeFields::RootFingerprints(document.RootElement());
     base.m_nextTaskId = document.NextTaskID();
     return base;

@@ -22,9 +22,9 @@ struct MergePlan
 
     struct Task
     {
-        qint32 ours = -1;     // its place in ours, -1 where ours lacks it
-        qint32 theirs = -1;   // its place in theirs, -1 where theirs lacks it
-        qint32 id = 0;        // its id in the result
+        qint32 ours = -1; // its place in ours, -1 where ours lacks it
+        qint32 theirs = -1; // its place in theirs, -1 where theirs lacks it
+        qint32 id = 0; // its id in the result
         qint32 conflict = -1; // its conflict, or -1
         // For Other, the side whose attributes win where both hold one
         // (theirs unless Ours); the other side's are kept too.

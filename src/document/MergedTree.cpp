@@ -127,11 +127,12 @@ void appendOthers(pugi::xml_node to, const Held &from, bool (*known)(const char 
 class Settlement final
 {
 public:
-    Settlement(const MergePlan &plan, std::span<const ConflictChoice> choices) : m_plan(plan), m_choices(choices) {}
+    Settlement(const MergePlan &plan, std::span<const ConflictChoice> choices) : m_plan(plan), m_choices(choices) { }
 
     ConflictChoice choiceFor(qint32 conflict) const
     {
-        return conflict >= 0 && std::size_t(conflict) < m_choices.size() ? m_choices[std::size_t(conflict)] : ConflictChoice::KeepBoth;
+        return conflict >= 0 && std::size_t(conflict) < m_choices.size() ? m_choices[std::size_t(conflict)]
+                                                                         : ConflictChoice::KeepBoth;
     }
     bool isKept(const MergePlan::Task &task) const
     {
@@ -156,12 +157,13 @@ public:
     // Whether the ids of the result fit, NextTaskID above them included.
     Result idsFit() const
     {
-        const qint64 copies =
-            std::count_if(m_plan.tasks.begin(), m_plan.tasks.end(), [this](const MergePlan::Task &task) { return addsCopy(task); });
+        const qint64 copies = std::count_if(
+            m_plan.tasks.begin(), m_plan.tasks.end(), [this](const MergePlan::Task &task) { return addsCopy(task); });
         if (m_plan.nextTaskId + copies <= std::numeric_limits<qint32>::max())
             return Result::success();
-        return Result::failure(QStringLiteral("The merged project would need task numbers beyond %1, the largest a project can hold.")
-                                   .arg(std::numeric_limits<qint32>::max()));
+        return Result::failure(
+            QStringLiteral("The merged project would need task numbers beyond %1, the largest a project can hold.")
+                .arg(std::numeric_limits<qint32>::max()));
     }
 
 private:
@@ -176,8 +178,7 @@ public:
     TreeWriter(const MergePlan &plan, const Settlement &settlement, const ProjectDocument &ours, ProjectDocument &target)
         : m_plan(plan), m_settlement(settlement), m_ours(ours.IndexedTasks()), m_oursRoot(ours.RootElement()), m_target(target),
           m_theirs(target.IndexedTasks()), m_root(target.RootElement())
-    {
-    }
+    { }
 
     // Checks first that the ids fit, so that a refusal changes nothing.
     Result write();
@@ -257,7 +258,8 @@ Result TreeWriter::write()
     std::sort(copyAfter.begin(), copyAfter.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const qint32 index : mergedOrder(m_plan, kept)) {
         place(elementOf[std::size_t(index)]);
-        const auto copy = std::lower_bound(copyAfter.begin(), copyAfter.end(), index, [](const auto &a, qint32 i) { return a.first < i; });
+        const auto copy =
+            std::lower_bound(copyAfter.begin(), copyAfter.end(), index, [](const auto &a, qint32 i) { return a.first < i; });
         if (copy != copyAfter.end() && copy->first == index)
             place(copy->second);
     }
@@ -274,7 +276,7 @@ void TreeWriter::writeRoot(qint64 nextTaskId)
     const bool ourName = m_settlement.settled(m_plan.projectName, m_plan.nameConflict) == Source::Ours;
     const pugi::xml_attribute ourNameAttribute = m_oursRoot.attribute(F::ProjectName);
     const auto theirNameAt = std::find_if(theirRoot.attributes.begin(), theirRoot.attributes.end(),
-                                          [](const auto &attribute) { return attribute.first == F::ProjectName; });
+        [](const auto &attribute) { return attribute.first == F::ProjectName; });
     const bool hasName = ourName ? bool(ourNameAttribute) : theirNameAt != theirRoot.attributes.end();
     const std::string name = ourName ? ourNameAttribute.value() : (hasName ? theirNameAt->second : std::string());
 
@@ -327,10 +329,10 @@ void TreeWriter::writeBoth(pugi::xml_node task, const MergePlan::Task &planned)
     const char *names[MergeFields::WrittenFieldCount] = {F::Description, F::Details, F::Done};
     for (std::size_t field = 0; field < MergeFields::WrittenFieldCount; ++field) {
         const auto held = std::find_if(theirs.attributes.begin(), theirs.attributes.end(),
-                                       [&](const auto &attribute) { return attribute.first == names[field]; });
-        const std::string_view value = sources[field] == Source::Ours ? ourValues.written[field]
+            [&](const auto &attribute) { return attribute.first == names[field]; });
+        const std::string_view value = sources[field] == Source::Ours    ? ourValues.written[field]
                                        : held != theirs.attributes.end() ? std::string_view(held->second)
-                                                                          : std::string_view("");
+                                                                         : std::string_view("");
         task.append_attribute(names[field]).set_value(value.data(), value.size());
     }
     setNumber(task.append_attribute(F::TaskID), planned.id);

@@ -47,10 +47,10 @@ private:
 struct MergeConflict
 {
     enum class Kind : quint8 {
-        BothChanged,   // a field of the task changed differently on both sides
-        RemovedByUs,   // this side removed the task, the other changed it
+        BothChanged, // a field of the task changed differently on both sides
+        RemovedByUs, // this side removed the task, the other changed it
         RemovedByThem, // the other side removed the task, this side changed it
-        ProjectName,   // the project's name changed differently on both sides
+        ProjectName, // the project's name changed differently on both sides
     };
     // The fields a conflict is about: for BothChanged those changed
     // differently on both sides, for a removal those the other side changed.
@@ -120,7 +120,7 @@ public:
     Result buildOverTheirs(std::span<const ConflictChoice> choices, ProjectDocument &theirs);
 
 private:
-    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) {}
+    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) { }
     static ProjectMerge made(const MergeBase *base, const ProjectDocument &ours, const ProjectDocument &theirs);
 
     const ProjectDocument *m_ours;

@@ -36,7 +36,8 @@ QString lineFor(const MergeConflict &conflict)
 {
     switch (conflict.kind) {
     case MergeConflict::Kind::BothChanged:
-        return QStringLiteral("taskmere: conflict in task %1 (%2): changed in both; both kept, theirs as a new task right after ours")
+        return QStringLiteral(
+            "taskmere: conflict in task %1 (%2): changed in both; both kept, theirs as a new task right after ours")
             .arg(conflict.taskId)
             .arg(fieldsOf(conflict));
     case MergeConflict::Kind::RemovedByUs:

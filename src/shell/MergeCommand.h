@@ -9,9 +9,9 @@
 namespace MergeCommand {
 
 enum Status {
-    Merged = 0,    // no conflict
+    Merged = 0, // no conflict
     Conflicts = 1, // both versions of each conflict kept, so the file still opens
-    Failed = 2,    // a file could not be read or written; OURS is left as it was
+    Failed = 2, // a file could not be read or written; OURS is left as it was
 };
 
 struct Outcome

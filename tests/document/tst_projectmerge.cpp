@@ -49,9 +49,9 @@ QString described(const MergeConflict &conflict)
         fields << QStringLiteral("Details");
     if (conflict.fields & MergeConflict::Done)
         fields << QStringLiteral("Done");
-    const char *kind = conflict.kind == MergeConflict::Kind::BothChanged ? "both"
+    const char *kind = conflict.kind == MergeConflict::Kind::BothChanged   ? "both"
                        : conflict.kind == MergeConflict::Kind::RemovedByUs ? "removedByUs"
-                                                                            : "removedByThem";
+                                                                           : "removedByThem";
     return QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(conflict.taskId).arg(fields.join(QLatin1Char('+')));
 }
 
@@ -103,8 +103,8 @@ void TestProjectMerge::merges_data()
     QTest::addColumn<bool>("isTheirs");
 
     const auto row = [](const char *name, const QByteArray &base, const QByteArray &ours, const QByteArray &theirs,
-                        const QStringList &conflicts, const Choices &choices, const QByteArray &merged, int changedByThem,
-                        bool isTheirs) {
+                         const QStringList &conflicts, const Choices &choices, const QByteArray &merged, int changedByThem,
+                         bool isTheirs) {
         QTest::newRow(name) << base << ours << theirs << conflicts << choices << merged << changedByThem << isTheirs;
     };
 
@@ -125,9 +125,10 @@ void TestProjectMerge::merges_data()
     // Several tasks, fields apart on each side; a task one side left alone
     // keeps the other side's element as it is.
     const QByteArray oursMany = project(5, {task(1, "Straße fegen"), T2, ticked(3, "種をまく", "春に", 0), T4});
-    const QByteArray theirsMany = project(5, {task(1, "Straße kehren", "mit Besen"), task(2, "Семена и рассада", "в магазине"), T3, T4});
-    const QByteArray bothMany = project(
-        5, {task(1, "Straße fegen", "mit Besen"), task(2, "Семена и рассада", "в магазине"), ticked(3, "種をまく", "春に", 0), T4});
+    const QByteArray theirsMany =
+        project(5, {task(1, "Straße kehren", "mit Besen"), task(2, "Семена и рассада", "в магазине"), T3, T4});
+    const QByteArray bothMany = project(5,
+        {task(1, "Straße fegen", "mit Besen"), task(2, "Семена и рассада", "в магазине"), ticked(3, "種をまく", "春に", 0), T4});
     row("several tasks, ours then theirs", Base, oursMany, theirsMany, {}, {}, bothMany, 2, false);
     row("several tasks, theirs then ours", Base, theirsMany, oursMany, {}, {}, bothMany, 2, false);
 
@@ -183,8 +184,7 @@ void TestProjectMerge::merges_data()
     const QStringList removedByThem{"removedByThem 3 Details"};
     row("removed by them, changed by us, keep both", Base, autumn3, without3, removedByThem, {}, autumn3, 1, false);
     row("removed by them, changed by us, keep mine", Base, autumn3, without3, removedByThem, {KeepMine}, autumn3, 1, false);
-    row("removed by them, changed by us, keep theirs", Base, autumn3, without3, removedByThem, {KeepTheirs}, without3, 1,
-        false);
+    row("removed by them, changed by us, keep theirs", Base, autumn3, without3, removedByThem, {KeepTheirs}, without3, 1, false);
 
     // Several conflicts, each settled its own way.
     const QByteArray oursSeveral = project(5, {task(1, "Straße: Ost"), task(3, "種をまく", "秋に", 1), T4});
@@ -211,8 +211,8 @@ void TestProjectMerge::merges_data()
         project(6, {task(2, "Семена и рассада", "в магазине"), T3, T1, task(5, "Zaun"), T4}), 2, false);
     row("moved by them, added by us at the end", Base, fence, fourFirst, {}, {},
         project(6, {T4, T1, T2, T3, task(5, "Zaun streichen")}), 0, false);
-    row("moved by us after a task they removed", Base, project(5, {T1, T4, T2, T3}), project(5, {T2, T3, T4}),
-        {}, {}, project(5, {T4, T2, T3}), 1, false);
+    row("moved by us after a task they removed", Base, project(5, {T1, T4, T2, T3}), project(5, {T2, T3, T4}), {}, {},
+        project(5, {T4, T2, T3}), 1, false);
     row("moved by both, ours wins", Base, fourFirst, project(5, {T1, T2, T4, T3}), {}, {}, fourFirst, 0, false);
 
     // Attributes and elements the program does not know.
@@ -224,11 +224,12 @@ void TestProjectMerge::merges_data()
     row("unknown attribute by us, edit by them", Base, green2, pots2, {}, {}, greenPots2, 1, false);
     row("unknown attribute dropped by our edit", green2, pots2, green2, {}, {}, greenPots2, 0, false);
     const QByteArray oursOwn = project(5, {T1, T2, task(3, "種をまく", "春と秋に", 1), T4}, "Küche", " Farbe=\"blau\"");
-    const QByteArray theirsOwn = project(5, {T1, T2, "<Aufgabe Description=\"種をまく\" Details=\"春に\" Done=\"1\" TaskID=\"3\"/>", T4},
-                                         "Küche", " Besitzer=\"Jürgen\"");
+    const QByteArray theirsOwn =
+        project(5, {T1, T2, "<Aufgabe Description=\"種をまく\" Details=\"春に\" Done=\"1\" TaskID=\"3\"/>", T4}, "Küche",
+            " Besitzer=\"Jürgen\"");
     row("unknown root attributes and element names", Base, oursOwn, theirsOwn, {}, {},
         project(5, {T1, T2, "<Aufgabe Description=\"種をまく\" Details=\"春と秋に\" Done=\"1\" TaskID=\"3\"/>", T4}, "Küche",
-                " Besitzer=\"Jürgen\" Farbe=\"blau\""),
+            " Besitzer=\"Jürgen\" Farbe=\"blau\""),
         0, false);
 
     // NextTaskID: the largest of the three.
@@ -308,8 +309,10 @@ void TestProjectMerge::conflictsShowBothVersions()
 {
     ProjectDocument base, ours, theirs;
     QVERIFY(base.LoadFromBytes(Base));
-    QVERIFY(ours.LoadFromBytes(project(5, {task(1, "Straße: Ost", "Besen&#13;&#10;Schaufel"), task(3, "種をまく", "秋に", 1), T4}, "Кухня")));
-    QVERIFY(theirs.LoadFromBytes(project(5, {task(1, "Straße: West"), ticked(2, "Семена купить", "в магазине", 1), T4}, "Küche neu")));
+    QVERIFY(ours.LoadFromBytes(
+        project(5, {task(1, "Straße: Ost", "Besen&#13;&#10;Schaufel"), task(3, "種をまく", "秋に", 1), T4}, "Кухня")));
+    QVERIFY(theirs.LoadFromBytes(
+        project(5, {task(1, "Straße: West"), ticked(2, "Семена купить", "в магазине", 1), T4}, "Küche neu")));
     const ProjectMerge merge = ProjectMerge::threeWay(MergeBase::of(base), ours, theirs);
     const std::vector<MergeConflict> &conflicts = merge.conflicts();
     QCOMPARE(conflicts.size(), std::size_t(4));

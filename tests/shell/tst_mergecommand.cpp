@@ -19,21 +19,26 @@ QByteArray project(const QByteArray &tasks, const char *name = "Garten", int nex
 
 QByteArray task(int id, const char *description, int done = 0)
 {
-    return QByteArray("\t<Task Description=\"") + description + "\" Details=\"\" Done=\"" + QByteArray::number(done) + "\" TaskID=\""
-           + QByteArray::number(id) + "\" />\n";
+    return QByteArray("\t<Task Description=\"") + description + "\" Details=\"\" Done=\"" + QByteArray::number(done)
+           + "\" TaskID=\"" + QByteArray::number(id) + "\" />\n";
 }
 
-const QByteArray Base = project(task(1, "Beete umgraben") + task(2, "Семена купить") + task(3, "種をまく") + task(4, "Zaun streichen"));
-const QByteArray OursDug = project(task(1, "Beete umgraben", 1) + task(2, "Семена купить") + task(3, "種をまく") + task(4, "Zaun streichen"));
-const QByteArray TheirsSown =
-    project(task(1, "Beete umgraben") + task(2, "Семена купить") + task(3, "種をまく", 1) + task(4, "Zaun streichen"));
-const QByteArray BothDone =
-    project(task(1, "Beete umgraben", 1) + task(2, "Семена купить") + task(3, "種をまく", 1) + task(4, "Zaun streichen"));
-const QByteArray OursCarrots = project(task(1, "Beete umgraben") + task(2, "Семена: морковь") + task(3, "種をまく") + task(4, "Zaun streichen"));
-const QByteArray TheirsBeets = project(task(1, "Beete umgraben") + task(2, "Семена: свёкла") + task(3, "種をまく") + task(4, "Zaun streichen"));
-const QByteArray BothKept = project(task(1, "Beete umgraben") + task(2, "Семена: морковь") + task(5, "Семена: свёкла") + task(3, "種をまく")
-                                        + task(4, "Zaun streichen"),
-                                    "Garten", 6);
+const QByteArray Dig = task(1, "Beete umgraben");
+const QByteArray Dug = task(1, "Beete umgraben", 1);
+const QByteArray Seeds = task(2, "Семена купить");
+const QByteArray Sow = task(3, "種をまく");
+const QByteArray Sown = task(3, "種をまく", 1);
+const QByteArray Fence = task(4, "Zaun streichen");
+const char *const Carrots = "Семена: морковь";
+const char *const Beets = "Семена: свёкла";
+
+const QByteArray Base = project(Dig + Seeds + Sow + Fence);
+const QByteArray OursDug = project(Dug + Seeds + Sow + Fence);
+const QByteArray TheirsSown = project(Dig + Seeds + Sown + Fence);
+const QByteArray BothDone = project(Dug + Seeds + Sown + Fence);
+const QByteArray OursCarrots = project(Dig + task(2, Carrots) + Sow + Fence);
+const QByteArray TheirsBeets = project(Dig + task(2, Beets) + Sow + Fence);
+const QByteArray BothKept = project(Dig + task(2, Carrots) + task(5, Beets) + Sow + Fence, "Garten", 6);
 const QString CarrotConflict = QStringLiteral(
     "taskmere: conflict in task 2 (Description): changed in both; both kept, theirs as a new task right after ours");
 
@@ -55,7 +60,8 @@ struct Run
     int status = -1;
     QString errors;
 };
-Run runWithoutDisplay(const QString &command, const QStringList &arguments, const QString &folder, QProcessEnvironment environment)
+Run runWithoutDisplay(
+    const QString &command, const QStringList &arguments, const QString &folder, QProcessEnvironment environment)
 {
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
@@ -87,7 +93,10 @@ public:
 
     QString path() const { return m_folder.filePath(m_name); }
     QString file(const QString &name) const { return path() + QLatin1Char('/') + name; }
-    Run git(const QStringList &arguments) const { return runWithoutDisplay(QStringLiteral("git"), arguments, path(), m_environment); }
+    Run git(const QStringList &arguments) const
+    {
+        return runWithoutDisplay(QStringLiteral("git"), arguments, path(), m_environment);
+    }
     bool ok(const QStringList &arguments) const
     {
         const Run run = git(arguments);
@@ -97,7 +106,8 @@ public:
     }
     bool commit(const QString &fileName, const QByteArray &content, const QString &message) const
     {
-        return TestSupport::writeFile(file(fileName), content) && ok({"add", "--", fileName}) && ok({"commit", "-q", "-m", message});
+        return TestSupport::writeFile(file(fileName), content) && ok({"add", "--", fileName})
+               && ok({"commit", "-q", "-m", message});
     }
 
 private:
@@ -135,18 +145,17 @@ void TestMergeCommand::mergesIntoOurs_data()
     QTest::newRow("same task, keep both") << Base << OursCarrots << TheirsBeets << BothKept << int(MergeCommand::Conflicts)
                                           << QStringList{CarrotConflict};
     QTest::newRow("removed and changed")
-        << Base << project(task(1, "Beete umgraben") + task(3, "種をまく") + task(4, "Zaun streichen")) << TheirsBeets << TheirsBeets
-        << int(MergeCommand::Conflicts)
+        << Base << project(Dig + Sow + Fence) << TheirsBeets << TheirsBeets << int(MergeCommand::Conflicts)
         << QStringList{"taskmere: conflict in task 2 (Description): removed in ours, changed in theirs; their version kept"};
     QTest::newRow("renamed on both")
-        << Base << project(task(1, "Beete umgraben") + task(2, "Семена купить") + task(3, "種をまく") + task(4, "Zaun streichen"), "Сад")
-        << project(task(1, "Beete umgraben") + task(2, "Семена купить") + task(3, "種をまく") + task(4, "Zaun streichen"), "庭")
-        << project(task(1, "Beete umgraben") + task(2, "Семена купить") + task(3, "種をまく") + task(4, "Zaun streichen"), "Сад")
-        << int(MergeCommand::Conflicts) << QStringList{"taskmere: conflict in the project name: \"Сад\" in ours, \"庭\" in theirs; ours kept"};
+        << Base << project(Dig + Seeds + Sow + Fence, "Сад") << project(Dig + Seeds + Sow + Fence, "庭")
+        << project(Dig + Seeds + Sow + Fence, "Сад") << int(MergeCommand::Conflicts)
+        << QStringList{"taskmere: conflict in the project name: \"Сад\" in ours, \"庭\" in theirs; ours kept"};
     QTest::newRow("no base, alike") << QByteArray() << Base << Base << Base << int(MergeCommand::Merged) << QStringList();
     QTest::newRow("no base, task differs")
         << QByteArray() << OursCarrots << TheirsBeets << BothKept << int(MergeCommand::Conflicts)
-        << QStringList{"taskmere: conflict in task 2 (Description): changed in both; both kept, theirs as a new task right after ours"};
+        << QStringList{
+               "taskmere: conflict in task 2 (Description): changed in both; both kept, theirs as a new task right after ours"};
 }
 
 void TestMergeCommand::mergesIntoOurs()
@@ -182,8 +191,10 @@ void TestMergeCommand::unusableFilesLeaveOursAlone_data()
 
     QTest::newRow("theirs not XML") << "theirs" << QByteArray("<<<<<<< HEAD\n") << "not a well-formed XML file";
     QTest::newRow("theirs missing") << "theirs" << QByteArray() << "does not exist";
-    QTest::newRow("ours with a repeated id") << "ours" << project(task(1, "Eins") + task(1, "Один")) << "The TaskID 1 is given to more than one task";
-    QTest::newRow("base without NextTaskID") << "base" << QByteArray("<TaskmereProject ProjectName=\"Garten\"/>") << "no NextTaskID";
+    QTest::newRow("ours with a repeated id")
+        << "ours" << project(task(1, "Eins") + task(1, "Один")) << "The TaskID 1 is given to more than one task";
+    QTest::newRow("base without NextTaskID")
+        << "base" << QByteArray("<TaskmereProject ProjectName=\"Garten\"/>") << "no NextTaskID";
 }
 
 void TestMergeCommand::unusableFilesLeaveOursAlone()
@@ -208,7 +219,7 @@ void TestMergeCommand::unusableFilesLeaveOursAlone()
     const QString &line = outcome.lines.constFirst();
     QVERIFY2(line.startsWith(QStringLiteral("taskmere: cannot merge: ")) && line.contains(fault) && line.contains(which)
                  && line.endsWith(QStringLiteral("The file OURS is left as it was.")) && !line.contains(QLatin1Char('\n')),
-             qPrintable(line));
+        qPrintable(line));
     QCOMPARE(TestSupport::readFile(oursPath), oursBefore);
 }
 
@@ -219,16 +230,18 @@ void TestMergeCommand::programMergesWithoutDisplay()
     QVERIFY(TestSupport::writeFile(folder.filePath(QStringLiteral("ours.tlx")), OursCarrots));
     QVERIFY(TestSupport::writeFile(folder.filePath(QStringLiteral("theirs.tlx")), TheirsBeets));
     // Relative names, from git's working folder.
-    const Run run = runWithoutDisplay(program(), {"--merge", "base.tlx", "ours.tlx", "theirs.tlx"}, folder.path(),
-                                      QProcessEnvironment::systemEnvironment());
+    const Run run = runWithoutDisplay(
+        program(), {"--merge", "base.tlx", "ours.tlx", "theirs.tlx"}, folder.path(), QProcessEnvironment::systemEnvironment());
     QCOMPARE(run.errors, CarrotConflict + QLatin1Char('\n'));
     QCOMPARE(run.status, 1);
     QCOMPARE(TestSupport::readFile(folder.filePath(QStringLiteral("ours.tlx"))), saved(BothKept));
 
-    const Run refused = runWithoutDisplay(program(), {"--merge", "base.tlx", "ours.tlx"}, folder.path(), QProcessEnvironment::systemEnvironment());
+    const Run refused = runWithoutDisplay(
+        program(), {"--merge", "base.tlx", "ours.tlx"}, folder.path(), QProcessEnvironment::systemEnvironment());
     QCOMPARE(refused.status, 2);
-    QVERIFY2(refused.errors.startsWith(QStringLiteral("taskmere: --merge comes alone, followed by three files: BASE OURS THEIRS.\nUsage:")),
-             qPrintable(refused.errors));
+    QVERIFY2(refused.errors.startsWith(
+                 QStringLiteral("taskmere: --merge comes alone, followed by three files: BASE OURS THEIRS.\nUsage:")),
+        qPrintable(refused.errors));
 }
 
 // As a team uses it: the two lines of the guide, two branches, `git merge`.
@@ -240,7 +253,8 @@ void TestMergeCommand::gitMergesWithTheDriver()
     const QString plan = QStringLiteral("Garten 庭.tlx");
     QVERIFY(repository.ok({"init", "-q", "-b", "main"}));
     QVERIFY(repository.ok({"config", "merge.taskmere.driver", QStringLiteral("'%1' --merge %O %A %B").arg(program())}));
-    QVERIFY(repository.commit(QStringLiteral(".gitattributes"), "*.tlx merge=taskmere\n", QStringLiteral("Projekte mit Taskmere mischen")));
+    QVERIFY(repository.commit(
+        QStringLiteral(".gitattributes"), "*.tlx merge=taskmere\n", QStringLiteral("Projekte mit Taskmere mischen")));
     QVERIFY(repository.commit(plan, saved(Base), QStringLiteral("Der Garten")));
 
     // Different tasks on each branch: merged cleanly.
@@ -253,20 +267,16 @@ void TestMergeCommand::gitMergesWithTheDriver()
 
     // The same task on each branch: a conflict, both versions in the file.
     QVERIFY(repository.ok({"checkout", "-q", "-b", "ihre-samen"}));
-    QVERIFY(repository.commit(plan, saved(project(task(1, "Beete umgraben", 1) + task(2, "Семена: свёкла") + task(3, "種をまく", 1)
-                                                  + task(4, "Zaun streichen"))),
-                              QStringLiteral("Rüben")));
+    QVERIFY(repository.commit(plan, saved(project(Dug + task(2, Beets) + Sown + Fence)), QStringLiteral("Rüben")));
     QVERIFY(repository.ok({"checkout", "-q", "main"}));
-    QVERIFY(repository.commit(plan, saved(project(task(1, "Beete umgraben", 1) + task(2, "Семена: морковь") + task(3, "種をまく", 1)
-                                                  + task(4, "Zaun streichen"))),
-                              QStringLiteral("Möhren")));
+    QVERIFY(repository.commit(plan, saved(project(Dug + task(2, Carrots) + Sown + Fence)), QStringLiteral("Möhren")));
     const Run conflicting = repository.git({"merge", "--no-edit", "ihre-samen"});
     QVERIFY2(conflicting.status != 0, qPrintable(conflicting.errors));
     QVERIFY2(conflicting.errors.contains(CarrotConflict), qPrintable(conflicting.errors));
     ProjectDocument merged;
     QVERIFY(merged.LoadFromFile(repository.file(plan)));
-    QCOMPARE(merged.ReadTask(2)->description, QStringLiteral("Семена: морковь"));
-    QCOMPARE(merged.ReadTask(5)->description, QStringLiteral("Семена: свёкла"));
+    QCOMPARE(merged.ReadTask(2)->description, QString::fromUtf8(Carrots));
+    QCOMPARE(merged.ReadTask(5)->description, QString::fromUtf8(Beets));
 }
 
 // The lines the test above sets up are the ones the guide tells to copy.
