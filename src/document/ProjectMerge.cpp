@@ -125,7 +125,6 @@ public:
         : m_baseTasks(baseTasks), m_baseRoot(baseRoot), m_ours(ours.IndexedTasks()), m_theirs(theirs.IndexedTasks()),
           m_oursRoot(ours.RootElement()), m_theirsRoot(theirs.RootElement())
     {
-        m_plan->nextTaskId = 1;
     }
 
     void compare(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs);
