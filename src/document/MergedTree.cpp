@@ -209,7 +209,12 @@ Result TreeWriter::write()
     // Each task of the result is its element in the target, and the copy a
     // "keep both" adds follows it.
     std::vector<pugi::xml_node> elementOf(m_plan.tasks.size());
-    std::vector<std::pair<qint32, pugi::xml_node>> copyAfter;
+    struct Copy
+    {
+        pugi::xml_node element;
+        qint32 id;
+    };
+    std::vector<std::pair<qint32, Copy>> copyAfter;
     std::vector<char> theirsStay(m_theirs.size(), 0);
     qint64 nextCopyId = m_plan.nextTaskId;
     for (std::size_t i = 0; i < m_plan.tasks.size(); ++i) {
@@ -228,8 +233,8 @@ Result TreeWriter::write()
         theirsStay[std::size_t(task.theirs)] = 1;
         if (m_settlement.addsCopy(task)) {
             // Their version, copied before ours is written over it.
-            const pugi::xml_node copy = m_root.insert_copy_after(element, element);
-            setTaskId(copy, qint32(nextCopyId++));
+            const Copy copy{m_root.insert_copy_after(element, element), qint32(nextCopyId++)};
+            setTaskId(copy.element, copy.id);
             copyAfter.emplace_back(qint32(i), copy);
         }
         if (task.ours >= 0 && !task.identical)
@@ -243,9 +248,12 @@ Result TreeWriter::write()
     }
     writeRoot(nextCopyId);
 
-    // Moves only the elements out of order, each next to the one before it.
-    pugi::xml_node previous;
-    const auto place = [&](pugi::xml_node element) {
+    // Moves only the elements out of order, each next to the one before it,
+    // and makes the document's index of tasks on the way.
+    std::vector<IndexedTask> index;
+    index.reserve(m_plan.tasks.size() + copyAfter.size());
+    const auto place = [&](pugi::xml_node element, qint32 id) {
+        const pugi::xml_node previous = index.empty() ? pugi::xml_node() : pugi::xml_node(index.back().node);
         const pugi::xml_node there = previous ? previous.next_sibling() : m_root.first_child();
         if (there != element) {
             if (previous)
@@ -253,17 +261,17 @@ Result TreeWriter::write()
             else
                 m_root.prepend_move(element);
         }
-        previous = element;
+        index.push_back({id, element.internal_object()});
     };
     std::sort(copyAfter.begin(), copyAfter.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const qint32 index : mergedOrder(m_plan, kept)) {
-        place(elementOf[std::size_t(index)]);
+    for (const qint32 task : mergedOrder(m_plan, kept)) {
+        place(elementOf[std::size_t(task)], m_plan.tasks[std::size_t(task)].id);
         const auto copy =
-            std::lower_bound(copyAfter.begin(), copyAfter.end(), index, [](const auto &a, qint32 i) { return a.first < i; });
-        if (copy != copyAfter.end() && copy->first == index)
-            place(copy->second);
+            std::lower_bound(copyAfter.begin(), copyAfter.end(), task, [](const auto &a, qint32 i) { return a.first < i; });
+        if (copy != copyAfter.end() && copy->first == task)
+            place(copy->second.element, copy->second.id);
     }
-    return m_target.CheckChangedTree();
+    return m_target.TakeChangedTasks(std::move(index));
 }
 
 void TreeWriter::writeRoot(qint64 nextTaskId)
@@ -350,8 +358,7 @@ Result ProjectMerge::build(std::span<const ConflictChoice> choices, ProjectDocum
     const Settlement settlement(*m_plan, choices);
     if (Result fits = settlement.idsFit(); !fits)
         return fits;
-    if (Result copied = merged.CopyTree(*m_theirs); !copied)
-        return copied;
+    merged.CopyFrom(*m_theirs);
     return TreeWriter(*m_plan, settlement, *m_ours, merged).write();
 }
 

@@ -52,14 +52,14 @@ public:
     Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace, const BeforeCommit &beforeCommit = {}) const;
     // The serialised file content, as SaveToFile writes it.
     QByteArray ToBytes() const;
-    // Takes over a copy of another document's tree, as a merge starts from
-    // one, once it passes the checks a file's content passes; refused, the
-    // document is left empty.
-    Result CopyTree(const ProjectDocument &other);
+    // Becomes a copy of another document, tree and index alike.
+    void CopyFrom(const ProjectDocument &other);
     // After the tree was changed directly, as a merge written over a
-    // document changes it: the index of tasks is made again, with the
-    // checks a file's content passes; refused, the document is left empty.
-    Result CheckChangedTree();
+    // document changes it: takes the index of tasks its writer made, which
+    // must hold the root's children in order, each with its id (see
+    // TaskIndexProblem). Checks that the ids are unique, from 1 up and below
+    // NextTaskID; refused, the document is left empty.
+    Result TakeChangedTasks(std::vector<IndexedTask> tasks);
 
     void SetRootLabel(const QString &label);
     TaskElement Root();

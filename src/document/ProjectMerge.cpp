@@ -5,10 +5,12 @@
 #include "document/MergeFields.h"
 #include "document/MergePlan.h"
 #include "document/ProjectFormat.h"
+#include "document/SideBySide.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 using Source = MergePlan::Source;
@@ -19,19 +21,64 @@ static_assert(MergeConflict::Description == 1u << MergeFields::Description && Me
 
 namespace {
 
-// (id, place) of every task, by ascending id.
-using IdPlaces = std::vector<std::pair<qint32, qint32>>;
-
-template <typename Tasks> IdPlaces byId(const Tasks &tasks)
+// The places of one side's tasks by ascending id: the side's own order
+// when its ids ascend, as the program writes them, else sorted apart.
+template <typename Task> class ById final
 {
-    IdPlaces places;
-    places.reserve(tasks.size());
-    for (std::size_t place = 0; place < tasks.size(); ++place)
-        places.emplace_back(tasks[place].id, qint32(place));
-    // As the program writes them, the ids ascend already.
-    if (!std::is_sorted(places.begin(), places.end()))
-        std::sort(places.begin(), places.end());
-    return places;
+public:
+    explicit ById(std::span<const Task> tasks) : m_tasks(tasks)
+    {
+        const auto byId = [&](qint32 a, qint32 b) { return tasks[std::size_t(a)].id < tasks[std::size_t(b)].id; };
+        if (std::is_sorted(tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.id < b.id; }))
+            return;
+        m_sorted.resize(tasks.size());
+        std::iota(m_sorted.begin(), m_sorted.end(), 0);
+        std::sort(m_sorted.begin(), m_sorted.end(), byId);
+    }
+
+    std::size_t size() const { return m_tasks.size(); }
+    qint32 placeAt(std::size_t k) const { return m_sorted.empty() ? qint32(k) : m_sorted[k]; }
+    qint32 idAt(std::size_t k) const { return m_tasks[std::size_t(placeAt(k))].id; }
+
+private:
+    std::span<const Task> m_tasks;
+    std::vector<qint32> m_sorted;
+};
+
+// Per place in theirs, whether ours holds a task of the same id alike,
+// attribute for attribute. This reads both sides' texts whole, the most of
+// a merge's work, so a large project's halves are compared side by side.
+std::vector<char> alikeInOurs(const ById<IndexedTask> &ours, const ById<IndexedTask> &theirs,
+    std::span<const IndexedTask> ourTasks, std::span<const IndexedTask> theirTasks)
+{
+    std::vector<char> alike(theirs.size(), 0);
+    const auto compare = [&](std::size_t from, std::size_t to) {
+        std::size_t o = 0;
+        if (from < to) {
+            // The first of ours not below the first id of this half.
+            std::size_t end = ours.size();
+            for (const qint32 first = theirs.idAt(from); o < end;) {
+                const std::size_t middle = o + (end - o) / 2;
+                if (ours.idAt(middle) < first)
+                    o = middle + 1;
+                else
+                    end = middle;
+            }
+        }
+        for (std::size_t t = from; t < to; ++t) {
+            const qint32 id = theirs.idAt(t);
+            while (o < ours.size() && ours.idAt(o) < id)
+                ++o;
+            if (o < ours.size() && ours.idAt(o) == id) {
+                const std::size_t theirPlace = std::size_t(theirs.placeAt(t));
+                alike[theirPlace] = MergeFields::Identical(
+                    pugi::xml_node(ourTasks[std::size_t(ours.placeAt(o))].node), pugi::xml_node(theirTasks[theirPlace].node));
+            }
+        }
+    };
+    const std::size_t half = theirs.size() / 2;
+    RunSideBySide([&] { compare(0, half); }, [&] { compare(half, theirs.size()); }, theirs.size() >= 2 * SideBySideFromTasks);
+    return alike;
 }
 
 // The places of one id on the three sides, -1 where a side lacks it.
@@ -44,16 +91,15 @@ struct Holders
 };
 
 // Calls visit(Holders) once for every id any side holds, ascending.
-template <typename Visit> void visitIds(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs, Visit &&visit)
+template <typename Visit>
+void visitIds(const ById<MergeBase::Task> &base, const ById<IndexedTask> &ours, const ById<IndexedTask> &theirs, Visit &&visit)
 {
     std::size_t b = 0, o = 0, t = 0;
-    const auto take = [](const IdPlaces &side, std::size_t &at, qint32 id) {
-        if (at < side.size() && side[at].first == id)
-            return side[at++].second;
-        return qint32(-1);
-    };
     constexpr qint32 Past = std::numeric_limits<qint32>::max();
-    const auto head = [](const IdPlaces &side, std::size_t at) { return at < side.size() ? side[at].first : Past; };
+    const auto head = [](const auto &side, std::size_t at) { return at < side.size() ? side.idAt(at) : Past; };
+    const auto take = [&](const auto &side, std::size_t &at, qint32 id) {
+        return head(side, at) == id ? side.placeAt(at++) : -1;
+    };
     while (b < base.size() || o < ours.size() || t < theirs.size()) {
         const qint32 id = std::min({head(base, b), head(ours, o), head(theirs, t)});
         const qint32 inBase = take(base, b, id);
@@ -124,10 +170,9 @@ public:
         const ProjectDocument &ours, const ProjectDocument &theirs)
         : m_baseTasks(baseTasks), m_baseRoot(baseRoot), m_ours(ours.IndexedTasks()), m_theirs(theirs.IndexedTasks()),
           m_oursRoot(ours.RootElement()), m_theirsRoot(theirs.RootElement())
-    {
-    }
+    { }
 
-    void compare(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs);
+    void compare(const ById<MergeBase::Task> &base, const ById<IndexedTask> &ours, const ById<IndexedTask> &theirs);
     void planRoot(std::optional<qint32> nextTaskId, std::optional<qint32> theirsNext);
     void planOrder();
 
@@ -160,6 +205,7 @@ private:
     std::vector<qint32> m_baseOfOurs = std::vector<qint32>(m_ours.size(), -1);
     // Our new tasks whose ids the other side gave out as well.
     std::vector<qint32> m_clashing;
+    std::vector<char> m_alike; // per place in theirs (see alikeInOurs)
 };
 
 qint32 Planner::add(MergePlan::Task task)
@@ -181,9 +227,10 @@ void Planner::conflict(MergeConflict::Kind kind, qint32 taskId, quint8 fields, s
     m_isTheirs = false;
 }
 
-void Planner::compare(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs)
+void Planner::compare(const ById<MergeBase::Task> &base, const ById<IndexedTask> &ours, const ById<IndexedTask> &theirs)
 {
     m_plan->tasks.reserve(std::max(ours.size(), theirs.size()) + ours.size() / 16);
+    m_alike = alikeInOurs(ours, theirs, m_ours, m_theirs);
     visitIds(base, ours, theirs, [this](const Holders &holders) {
         if (holders.ours >= 0 && holders.base >= 0)
             m_baseOfOurs[std::size_t(holders.ours)] = holders.base;
@@ -199,7 +246,7 @@ void Planner::bothHold(const Holders &holders)
     const pugi::xml_node mine = oursAt(holders.ours);
     const pugi::xml_node yours = theirsAt(holders.theirs);
     MergePlan::Task task{holders.ours, holders.theirs, holders.id};
-    if (MergeFields::Identical(mine, yours)) {
+    if (m_alike[std::size_t(holders.theirs)]) {
         task.identical = true;
         add(task);
         return;
@@ -368,7 +415,8 @@ ProjectMerge ProjectMerge::twoWay(const ProjectDocument &ours, const ProjectDocu
 ProjectMerge ProjectMerge::made(const MergeBase *base, const ProjectDocument &ours, const ProjectDocument &theirs)
 {
     Planner planner(base ? base->m_tasks.data() : nullptr, base ? &base->m_root : nullptr, ours, theirs);
-    planner.compare(base ? byId(base->m_tasks) : IdPlaces(), byId(ours.IndexedTasks()), byId(theirs.IndexedTasks()));
+    const std::span<const MergeBase::Task> baseTasks = base ? std::span(base->m_tasks) : std::span<const MergeBase::Task>();
+    planner.compare(ById(baseTasks), ById(ours.IndexedTasks()), ById(theirs.IndexedTasks()));
     const std::optional<qint32> baseNext = base ? base->m_nextTaskId : std::nullopt;
     planner.planRoot(largest({baseNext, ours.NextTaskID(), theirs.NextTaskID()}), theirs.NextTaskID());
     planner.planOrder();
