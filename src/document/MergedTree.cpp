@@ -127,7 +127,7 @@ void appendOthers(pugi::xml_node to, const Held &from, bool (*known)(const char 
 class Settlement final
 {
 public:
-    Settlement(const MergePlan &plan, std::span<const ConflictChoice> choices) : m_plan(plan), m_choices(choices) { }
+    Settlement(const MergePlan &plan, std::span<const ConflictChoice> choices) : m_plan(plan), m_choices(choices) {}
 
     ConflictChoice choiceFor(qint32 conflict) const
     {
@@ -178,7 +178,8 @@ public:
     TreeWriter(const MergePlan &plan, const Settlement &settlement, const ProjectDocument &ours, ProjectDocument &target)
         : m_plan(plan), m_settlement(settlement), m_ours(ours.IndexedTasks()), m_oursRoot(ours.RootElement()), m_target(target),
           m_theirs(target.IndexedTasks()), m_root(target.RootElement())
-    { }
+    {
+    }
 
     // Checks first that the ids fit, so that a refusal changes nothing.
     Result write();

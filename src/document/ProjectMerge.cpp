@@ -170,7 +170,8 @@ public:
         const ProjectDocument &ours, const ProjectDocument &theirs)
         : m_baseTasks(baseTasks), m_baseRoot(baseRoot), m_ours(ours.IndexedTasks()), m_theirs(theirs.IndexedTasks()),
           m_oursRoot(ours.RootElement()), m_theirsRoot(theirs.RootElement())
-    { }
+    {
+    }
 
     void compare(const ById<MergeBase::Task> &base, const ById<IndexedTask> &ours, const ById<IndexedTask> &theirs);
     void planRoot(std::optional<qint32> nextTaskId, std::optional<qint32> theirsNext);

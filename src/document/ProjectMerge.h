@@ -109,7 +109,8 @@ public:
 
     // The merged project, each conflict settled by the choice at its index
     // (conflicts without a choice keep both), written into `merged`. Fails,
-    // leaving `merged` as it was, only when the task ids would run out.
+    // leaving `merged` as it was, when the task ids would run out (or the
+    // merge is spent, see below).
     Result build(std::span<const ConflictChoice> choices, ProjectDocument &merged) const;
     // The same written over `theirs`, the very document the merge was made
     // with, which becomes the merged project: its tasks stay where they are
@@ -120,7 +121,7 @@ public:
     Result buildOverTheirs(std::span<const ConflictChoice> choices, ProjectDocument &theirs);
 
 private:
-    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) { }
+    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) {}
     static ProjectMerge made(const MergeBase *base, const ProjectDocument &ours, const ProjectDocument &theirs);
 
     const ProjectDocument *m_ours;

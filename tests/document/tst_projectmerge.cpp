@@ -88,6 +88,8 @@ private slots:
     void merges();
     void conflictsShowBothVersions();
     void idsThatRunOutRefuseTheMerge();
+    void changedTreeWithUnsoundIdsIsRefused_data();
+    void changedTreeWithUnsoundIdsIsRefused();
     void manyTasksChangedOnBothSides();
 };
 
@@ -356,6 +358,33 @@ void TestProjectMerge::idsThatRunOutRefuseTheMerge()
     ProjectMerge overTheirs = ProjectMerge::threeWay(MergeBase::of(base), ours, theirs);
     QVERIFY(!overTheirs.buildOverTheirs({}, theirs));
     QCOMPARE(theirs.ToBytes(), theirsBefore);
+}
+
+// What a merge's writer vouches for is checked when the document takes it.
+void TestProjectMerge::changedTreeWithUnsoundIdsIsRefused_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("repeated") << 2 << 1 << "two tasks have one id";
+    QTest::newRow("not below NextTaskID") << 3 << 5 << "NextTaskID is not above every id";
+    QTest::newRow("none") << 0 << 0 << "a task has no id";
+}
+
+void TestProjectMerge::changedTreeWithUnsoundIdsIsRefused()
+{
+    QFETCH(int, place);
+    QFETCH(int, id);
+    QFETCH(QString, fault);
+    ProjectDocument document;
+    QVERIFY(document.LoadFromBytes(Base));
+    std::vector<IndexedTask> tasks(document.IndexedTasks().begin(), document.IndexedTasks().end());
+    QVERIFY(document.TakeChangedTasks(tasks));
+    tasks[std::size_t(place)].id = id;
+    const Result taken = document.TakeChangedTasks(tasks);
+    QVERIFY(!taken);
+    QCOMPARE(taken.message(), QStringLiteral("The merged project is not sound: %1.").arg(fault));
+    QCOMPARE(document.ChildCount(), 0);
 }
 
 // Enough tasks for the halves checked side by side, ids in the program's
