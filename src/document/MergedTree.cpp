@@ -264,7 +264,7 @@ Result TreeWriter::write()
         }
         index.push_back({id, element.internal_object()});
     };
-    std::sort(copyAfter.begin(), copyAfter.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    // The copies were made in the plan's order, so they are found by halving.
     for (const qint32 task : mergedOrder(m_plan, kept)) {
         place(elementOf[std::size_t(task)], m_plan.tasks[std::size_t(task)].id);
         const auto copy =

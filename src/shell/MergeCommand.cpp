@@ -70,11 +70,11 @@ Outcome run(const QString &basePath, const QString &oursPath, const QString &the
         if (Result loaded = base.LoadFromFile(basePath); !loaded)
             return failed(loaded.message());
     }
-    const ProjectMerge merge = ProjectMerge::threeWay(noBase ? MergeBase() : MergeBase::of(base), ours, theirs);
-    ProjectDocument merged;
-    if (Result built = merge.build({}, merged); !built)
+    ProjectMerge merge = ProjectMerge::threeWay(noBase ? MergeBase() : MergeBase::of(base), ours, theirs);
+    // THEIRS was read for the merge alone: the result is written over it.
+    if (Result built = merge.buildOverTheirs({}, theirs); !built)
         return failed(built.message());
-    if (Result written = merged.SaveToFile(oursPath); !written)
+    if (Result written = theirs.SaveToFile(oursPath); !written)
         return failed(written.message());
     Outcome outcome{merge.conflicts().empty() ? Merged : Conflicts, {}};
     for (const MergeConflict &conflict : merge.conflicts())
