@@ -39,9 +39,9 @@ struct MergePlan
 
     // The result's order is made of two: the tasks of one side (theirs in a
     // three-way merge) in that side's order, and the `placed` tasks, each
-    // put after the task before it in the placing side's order. Both hold
-    // indexes into `tasks`; tasks a side holds that leave the result are
-    // not listed.
+    // put after the task before it in the placing side's order. Both hold,
+    // per place on that side, its index into `tasks`, or -1 for a task
+    // that leaves the result.
     std::vector<qint32> followedOrder;
     std::vector<qint32> placingOrder;
 

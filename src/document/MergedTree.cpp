@@ -33,7 +33,7 @@ std::vector<qint32> mergedOrder(const MergePlan &plan, const std::vector<char> &
     std::vector<qint32> slotOf(plan.tasks.size(), -1);
     followed.reserve(plan.followedOrder.size());
     for (const qint32 index : plan.followedOrder) {
-        if (kept[std::size_t(index)] && !plan.tasks[std::size_t(index)].placed) {
+        if (index >= 0 && kept[std::size_t(index)] && !plan.tasks[std::size_t(index)].placed) {
             slotOf[std::size_t(index)] = qint32(followed.size());
             followed.push_back(index);
         }
@@ -47,7 +47,7 @@ std::vector<qint32> mergedOrder(const MergePlan &plan, const std::vector<char> &
     qint32 anchor = -1;
     std::size_t sinceAnchor = 0; // the first insert after the latest anchor
     for (const qint32 index : plan.placingOrder) {
-        if (!kept[std::size_t(index)])
+        if (index < 0 || !kept[std::size_t(index)])
             continue;
         if (plan.tasks[std::size_t(index)].placed) {
             inserts.push_back({anchor, index});

@@ -114,10 +114,6 @@ void visitIds(const ById<MergeBase::Task> &base, const ById<IndexedTask> &ours, 
 std::vector<char> offTheLongestRun(const std::vector<qint32> &values)
 {
     std::vector<char> off(values.size(), 1);
-    if (std::is_sorted(values.begin(), values.end())) {
-        std::fill(off.begin(), off.end(), 0);
-        return off;
-    }
     std::vector<std::size_t> tails; // index of the last value of the best run of each length
     std::vector<std::ptrdiff_t> previous(values.size(), -1);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -175,6 +171,7 @@ public:
 
     void compare(const ById<MergeBase::Task> &base, const ById<IndexedTask> &ours, const ById<IndexedTask> &theirs);
     void planRoot(std::optional<qint32> nextTaskId, std::optional<qint32> theirsNext);
+    // After compare and planRoot: hands the sides' orders to the plan.
     void planOrder();
 
     std::shared_ptr<MergePlan> m_plan = std::make_shared<MergePlan>();
@@ -192,6 +189,7 @@ private:
     void conflict(MergeConflict::Kind kind, qint32 taskId, quint8 fields, std::optional<TaskContent> mine,
         std::optional<TaskContent> theirs, qint32 &index);
     void giveNewIds(qint64 &nextTaskId);
+    void markOurMoves();
 
     const MergeBase::Task *m_baseTasks;
     const std::array<quint64, MergeFields::RootFieldCount> *m_baseRoot;
@@ -365,39 +363,54 @@ void Planner::planRoot(std::optional<qint32> nextTaskId, std::optional<qint32> t
     giveNewIds(plan.nextTaskId);
 }
 
+void Planner::markOurMoves()
+{
+    // Most often nothing moved: our tasks keep the base's order.
+    qint32 last = -1;
+    bool moved = false;
+    for (const qint32 basePlace : m_baseOfOurs) {
+        if (basePlace < 0)
+            continue;
+        moved = basePlace < last;
+        if (moved)
+            break;
+        last = basePlace;
+    }
+    if (!moved)
+        return;
+    // Our moves are the tasks off the longest run of our tasks that keep
+    // the base's order among themselves.
+    std::vector<qint32> basePlaces;
+    std::vector<qint32> oursPlaces;
+    for (std::size_t place = 0; place < m_ours.size(); ++place) {
+        if (m_baseOfOurs[place] >= 0) {
+            basePlaces.push_back(m_baseOfOurs[place]);
+            oursPlaces.push_back(qint32(place));
+        }
+    }
+    const std::vector<char> off = offTheLongestRun(basePlaces);
+    for (std::size_t i = 0; i < off.size(); ++i) {
+        const qint32 index = m_planOfOurs[std::size_t(oursPlaces[i])];
+        if (off[i] && index >= 0 && !m_plan->tasks[std::size_t(index)].placed) {
+            m_plan->tasks[std::size_t(index)].placed = true;
+            m_isTheirs = false;
+        }
+    }
+}
+
 void Planner::planOrder()
 {
     MergePlan &plan = *m_plan;
     if (withBase()) {
-        // Our moves are the tasks off the longest run of our tasks that
-        // keep the base's order among themselves.
-        std::vector<qint32> basePlaces;
-        std::vector<qint32> oursPlaces;
-        for (std::size_t place = 0; place < m_ours.size(); ++place) {
-            if (m_baseOfOurs[place] >= 0) {
-                basePlaces.push_back(m_baseOfOurs[place]);
-                oursPlaces.push_back(qint32(place));
-            }
-        }
-        const std::vector<char> moved = offTheLongestRun(basePlaces);
-        for (std::size_t i = 0; i < moved.size(); ++i) {
-            const qint32 index = m_planOfOurs[std::size_t(oursPlaces[i])];
-            if (moved[i] && index >= 0 && !plan.tasks[std::size_t(index)].placed) {
-                plan.tasks[std::size_t(index)].placed = true;
-                m_isTheirs = false;
-            }
-        }
+        markOurMoves();
+        plan.followedOrder = std::move(m_planOfTheirs);
+        plan.placingOrder = std::move(m_planOfOurs);
+        return;
     }
-    const auto listed = [](const std::vector<qint32> &planOf) {
-        std::vector<qint32> order;
-        order.reserve(planOf.size());
-        std::copy_if(planOf.begin(), planOf.end(), std::back_inserter(order), [](qint32 index) { return index >= 0; });
-        return order;
-    };
-    plan.followedOrder = listed(withBase() ? m_planOfTheirs : m_planOfOurs);
-    plan.placingOrder = listed(withBase() ? m_planOfOurs : m_planOfTheirs);
+    plan.followedOrder = std::move(m_planOfOurs);
+    plan.placingOrder = std::move(m_planOfTheirs);
     // Without a base the order is ours: theirs only when the two agree.
-    if (!withBase() && plan.followedOrder != plan.placingOrder)
+    if (plan.followedOrder != plan.placingOrder)
         m_isTheirs = false;
 }
 
