@@ -230,6 +230,46 @@ Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink
     return Result::success();
 }
 
+void ProjectDocument::CopyFrom(const ProjectDocument &other)
+{
+    m_xml.reset(other.m_xml);
+    m_tasks = other.m_tasks;
+    pugi::xml_node child = root().first_child();
+    for (IndexedTask &task : m_tasks) {
+        task.node = child.internal_object();
+        child = child.next_sibling();
+    }
+    m_idsAscending = other.m_idsAscending;
+    m_firstUnusedId = other.m_firstUnusedId;
+    m_taskBytes = other.m_taskBytes;
+}
+
+Result ProjectDocument::TakeChangedTasks(std::vector<IndexedTask> tasks)
+{
+    m_tasks = std::move(tasks);
+    m_firstUnusedId = 1;
+    m_taskBytes.reset();
+    recheckIdsAscending();
+    const auto refused = [this](const QString &what) {
+        reset();
+        return Result::failure(QStringLiteral("The merged project is not sound: %1.").arg(what));
+    };
+    std::vector<qint32> ids;
+    ids.reserve(m_tasks.size());
+    for (const IndexedTask &task : m_tasks)
+        ids.push_back(task.id);
+    if (!m_idsAscending)
+        std::sort(ids.begin(), ids.end());
+    const std::optional<qint32> next = NextTaskID();
+    if (!ids.empty() && ids.front() < 1)
+        return refused(QStringLiteral("a task has no id"));
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+        return refused(QStringLiteral("two tasks have one id"));
+    if (!next || (!ids.empty() && ids.back() >= *next))
+        return refused(QStringLiteral("NextTaskID is not above every id"));
+    return Result::success();
+}
+
 Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode, const BeforeCommit &beforeCommit) const
 {
     // A file too large to be opened again is never written: nothing of the

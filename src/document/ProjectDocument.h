@@ -52,6 +52,14 @@ public:
     Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace, const BeforeCommit &beforeCommit = {}) const;
     // The serialised file content, as SaveToFile writes it.
     QByteArray ToBytes() const;
+    // Becomes a copy of another document, tree and index alike.
+    void CopyFrom(const ProjectDocument &other);
+    // After the tree was changed directly, as a merge written over a
+    // document changes it: takes the index of tasks its writer made, which
+    // must hold the root's children in order, each with its id (see
+    // TaskIndexProblem). Checks that the ids are unique, from 1 up and below
+    // NextTaskID; refused, the document is left empty.
+    Result TakeChangedTasks(std::vector<IndexedTask> tasks);
 
     void SetRootLabel(const QString &label);
     TaskElement Root();
@@ -60,6 +68,11 @@ public:
     TaskElement ChildAt(int index);
     // Appends an element as the root's last child.
     TaskElement NewChild(const char *tag, const QString &content);
+
+    // The tasks in order with their ids and elements, and the root element,
+    // for code that reads the whole tree at once, as a merge does.
+    std::span<const IndexedTask> IndexedTasks() const { return m_tasks; }
+    pugi::xml_node RootElement() const { return root(); }
 
     // The task whose TaskID equals the id, or a null handle.
     TaskElement FindTask(qint32 taskId);
