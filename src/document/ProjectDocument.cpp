@@ -230,6 +230,19 @@ Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink
     return Result::success();
 }
 
+Result ProjectDocument::AdoptTree(pugi::xml_document tree)
+{
+    m_xml = std::move(tree);
+    m_tasks.clear();
+    m_firstUnusedId = 1;
+    m_taskBytes.reset();
+    // A tree made in memory has no text whose lines a fault could name.
+    Result adopted = validate(OriginalText([](XmlBuffer &) { return false; }), {});
+    if (!adopted)
+        reset();
+    return adopted;
+}
+
 Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode, const BeforeCommit &beforeCommit) const
 {
     // A file too large to be opened again is never written: nothing of the

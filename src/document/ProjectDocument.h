@@ -52,6 +52,9 @@ public:
     Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace, const BeforeCommit &beforeCommit = {}) const;
     // The serialised file content, as SaveToFile writes it.
     QByteArray ToBytes() const;
+    // Takes over a tree made elsewhere, as a merge makes one, once it passes
+    // the checks a file's content passes; refused, the document is left empty.
+    Result AdoptTree(pugi::xml_document tree);
 
     void SetRootLabel(const QString &label);
     TaskElement Root();
@@ -60,6 +63,11 @@ public:
     TaskElement ChildAt(int index);
     // Appends an element as the root's last child.
     TaskElement NewChild(const char *tag, const QString &content);
+
+    // The tasks in order with their ids and elements, and the root element,
+    // for code that reads the whole tree at once, as a merge does.
+    std::span<const IndexedTask> IndexedTasks() const { return m_tasks; }
+    pugi::xml_node RootElement() const { return root(); }
 
     // The task whose TaskID equals the id, or a null handle.
     TaskElement FindTask(qint32 taskId);
