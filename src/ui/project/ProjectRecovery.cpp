@@ -133,6 +133,13 @@ void ProjectRecovery::matchesFile(const FileStamp &stamp)
     m_rootSinceFile.reset();
 }
 
+void ProjectRecovery::mergedWith(const FileStamp &stamp)
+{
+    m_stamp = stamp;
+    // After a crash, a file still so stamped is the base a save merges against.
+    recordWholeDocument();
+}
+
 void ProjectRecovery::dropChanges()
 {
     removeRecord();

@@ -43,6 +43,10 @@ public:
     void saveFailed();
     // The document is now what the file holds, stamped so: after a save.
     void matchesFile(const FileStamp &stamp);
+    // The file's own changes, as it is now with this stamp, were merged
+    // into the unsaved ones: the record starts anew from the document, made
+    // against that file.
+    void mergedWith(const FileStamp &stamp);
     // The unsaved changes are dropped, or none are left: the record goes.
     // Called when the window closes; a new load drops it by itself.
     void dropChanges();
