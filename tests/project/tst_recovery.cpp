@@ -5,12 +5,14 @@
 #include "recovery/RecoveryWriter.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
+#include "ui/dialogs/frmMergeConflicts.h"
 #include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
 #include <QClipboard>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -560,6 +562,10 @@ void TestRecovery::damagedRecordIsSetAside()
     QVERIFY(!QDir(DamagedFolder()).entryList(QDir::Files).isEmpty());
 }
 
+// A file changed after the crash is named when the changes are offered,
+// and Save never writes over it unasked: with the version the changes were
+// made to gone, every difference is shown as a conflict, and cancelling
+// saves nothing.
 void TestRecovery::changedFileIsNamedAndGuardedOnSave()
 {
     frmProject *window = open(m_obstgarten);
@@ -572,14 +578,29 @@ void TestRecovery::changedFileIsNamedAndGuardedOnSave()
     const QByteArray theirs = QByteArray(Obstgarten).replace("Mulch", "Kompost");
     QVERIFY(TestSupport::writeFile(m_obstgarten, theirs));
 
-    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::No});
+    // The conflicts are shown once the window has the focus, and again at Save.
+    QList<int> conflicts;
+    QTimer cancel;
+    cancel.callOnTimeout([&] {
+        if (auto *dialog = qobject_cast<frmMergeConflicts *>(QApplication::activeModalWidget())) {
+            conflicts.append(dialog->findChild<QTableWidget *>()->rowCount());
+            dialog->reject();
+        }
+    });
+    cancel.start(5);
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
     window = open(m_obstgarten);
     QVERIFY(window);
     QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("The project file has been changed since then.")));
     QCOMPARE(window->XMLProject->ToBytes(), expected);
+    QTRY_COMPARE(conflicts, QList<int>{2});
+    QApplication::setActiveWindow(window);
+    QVERIFY(WindowSupport::waitUntilActive(window));
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(answerer.titles(), (QStringList{QStringLiteral("Recover Unsaved Changes?"), QStringLiteral("File Changed?")}));
+    QCOMPARE(conflicts, (QList<int>{2, 2}));
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
     QCOMPARE(TestSupport::readFile(m_obstgarten), theirs);
+    QCOMPARE(window->XMLProject->ToBytes(), expected);
     QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
 }
 

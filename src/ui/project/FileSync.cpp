@@ -178,9 +178,12 @@ bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bo
     const ProjectDocument &ours = *m_window.XMLProject;
     const ProjectMerge merge = ProjectMerge::threeWay(m_base, ours, theirs);
     const int changedTasks = merge.tasksChangedByThem();
+    // Merged the other way round, the file holds nothing this window does
+    // not: it was only touched, or changed as this window was.
+    const bool nothingNew = changedTasks == 0 && ProjectMerge::threeWay(m_base, theirs, ours).isTheirs();
     if (merge.isTheirs()) {
-        // A file only touched, or changed as this window was, changes nothing.
-        const bool changed = changedTasks > 0 || theirs.ToBytes() != ours.ToBytes();
+        // Only a file written differently is taken in.
+        const bool changed = !nothingNew || theirs.ToBytes() != ours.ToBytes();
         if (changed)
             takeIn(theirs, tr("Load Changes from Disk"));
         m_history.setClean();
@@ -191,6 +194,11 @@ bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bo
         return true;
     }
 
+    if (nothingNew) {
+        startFrom(stamp, theirs);
+        m_window.Recovery().mergedWith(stamp);
+        return true;
+    }
     std::vector<ConflictChoice> choices;
     if (!merge.conflicts().empty()) {
         // Asked while the user is looking, or at the latest when saving.
@@ -209,16 +217,12 @@ bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bo
         Prompts::tell(&m_window, tr("Changes Not Merged"), built.message(), QMessageBox::Warning);
         return false;
     }
-    const bool changed = changedTasks > 0 || merged.ToBytes() != ours.ToBytes();
-    if (changed) {
-        takeIn(merged, tr("Merge Changes from Disk"));
-        // No step of the history is the file any more.
-        m_history.resetClean();
-    }
+    takeIn(merged, tr("Merge Changes from Disk"));
+    // No step of the history is the file any more.
+    m_history.resetClean();
     startFrom(stamp, theirs);
     m_window.Recovery().mergedWith(stamp);
-    if (changed)
-        tellChanges(changedTasks, true);
+    tellChanges(changedTasks, true);
     return true;
 }
 
