@@ -96,9 +96,10 @@ class SharedProject(E2ECase):
         self.key(laptop, "ctrl+s")
         self.assertCaption(laptop, SHARED)
         sync(self.laptop.project_file(SHARED), self.desktop.project_file(SHARED))
-        # When the desktop's window gets the focus, the conflict is shown,
-        # both versions side by side, keep both chosen.
-        self.session.activate(desktop)
+        # Once the desktop's window has the focus, the conflict is shown, both
+        # versions side by side, keep both chosen; the question itself then
+        # has the focus, so the window is not waited for.
+        self.session.xdotool("windowactivate", desktop, check=False)
         conflicts = self.desktop.wait_window("Conflicting Changes")
         self.desktop.shot("conflicting-changes")
         self.key(conflicts, "Return")
