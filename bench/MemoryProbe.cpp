@@ -3,6 +3,7 @@
 #include "BenchFailure.h"
 #include "LoadedWindow.h"
 
+#include "document/ProjectMerge.h"
 #include "ui/controls/Prompts.h"
 #include "ui/project/frmProject.h"
 
@@ -37,7 +38,7 @@ void resetPeak()
 
 } // namespace
 
-int RunMemoryProbe(const QString &emptyPath, const QString &path)
+int RunMemoryProbe(const QString &emptyPath, const QString &path, bool keepMergeBase)
 {
     RequireFile(path);
     LoadedWindow loaded(emptyPath);
@@ -50,6 +51,7 @@ int RunMemoryProbe(const QString &emptyPath, const QString &path)
     QCoreApplication::processEvents();
     if (loaded.window().ProjectFileName != path)
         FailBench(QStringLiteral("the Open command did not open %1").arg(path));
+    const MergeBase kept = keepMergeBase ? MergeBase::of(*loaded.window().XMLProject) : MergeBase();
 
     std::printf("%lld %lld\n", static_cast<long long>(base), static_cast<long long>(statusKiB("VmHWM")));
     return 0;

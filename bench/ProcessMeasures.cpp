@@ -94,11 +94,11 @@ double StartupMs(const QString &program)
     return Timing::msBetween(start, Timing::Clock::now());
 }
 
-MemorySample MemoryKiB(const QString &emptyPath, const QString &path)
+MemorySample MemoryKiB(const QString &emptyPath, const QString &path, bool keepMergeBase)
 {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments({QStringLiteral("--memory"), emptyPath, path});
+    process.setArguments({keepMergeBase ? QStringLiteral("--memory-with-merge-base") : QStringLiteral("--memory"), emptyPath, path});
     const QList<QByteArray> fields = runToEnd(process).trimmed().split(' ');
     bool baseOk = false;
     bool peakOk = false;

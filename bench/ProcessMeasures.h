@@ -37,7 +37,8 @@ struct MemorySample
     qint64 baseKiB; // resident with an empty project open
     qint64 peakKiB; // peak resident while opening and painting the project
 };
-// Runs this benchmark in its memory mode in a child process.
-MemorySample MemoryKiB(const QString &emptyPath, const QString &path);
+// Runs this benchmark in its memory mode in a child process; `keepMergeBase`
+// keeps the base of a merge beside the open project, as a window does.
+MemorySample MemoryKiB(const QString &emptyPath, const QString &path, bool keepMergeBase = false);
 
 } // namespace ProcessMeasures

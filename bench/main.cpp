@@ -1,12 +1,13 @@
-// taskmere-bench: times the program's own load, save, tick, add and remove
-// paths on generated projects against what pugixml and the system calls
-// alone take, its start-up against a bare Qt window, and its memory against
-// the file size; prints the figures as tables, then one line per target.
+// taskmere-bench: times the program's own load, save, tick, add, remove and
+// merge paths on generated projects against what pugixml and the system
+// calls alone take, its start-up against a bare Qt window, and its memory
+// against the file size; prints the figures as tables, then one line per target.
 // Exit status 0 when every target holds, 1 when one fails, 2 when a step
 // could not be measured.
 #include "BenchSuite.h"
 #include "ListCommandMeasures.h"
 #include "MemoryProbe.h"
+#include "MergeMeasures.h"
 #include "RecoveryMeasures.h"
 #include "Report.h"
 
@@ -56,6 +57,10 @@ int main(int argc, char *argv[])
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
         return RunMemoryProbe(arguments.at(2), arguments.at(3));
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory-with-merge-base"))
+        return RunMemoryProbe(arguments.at(2), arguments.at(3), true);
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--merge"))
+        return reportAlone(MergeMeasures::Measure(100000), MergeMeasures::PrintFigures, MergeMeasures::PrintTargets);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--huge-values"))
         return reportAlone(RunHugeValueBench(), PrintHugeValueFigures, PrintHugeValueTargets);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--list-commands"))
@@ -67,7 +72,9 @@ int main(int argc, char *argv[])
                              "       taskmere-bench --huge-values   (only the task dialog over huge values)\n"
                              "       taskmere-bench --list-commands   (only find, hide done, move and paste)\n"
                              "       taskmere-bench --recovery   (only the recovery record, at 100,000 tasks)\n"
-                             "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n");
+                             "       taskmere-bench --merge   (only the merge, at 100,000 tasks)\n"
+                             "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n"
+                             "       taskmere-bench --memory-with-merge-base EMPTY.tlx PROJECT.tlx   (the same, the base kept)\n");
         return 2;
     }
     // Every part is measured before anything is printed, so that all the
@@ -75,11 +82,14 @@ int main(int argc, char *argv[])
     const Figures suite = RunBenchSuite({1000, 10000, 100000});
     const ListCommandFigures listCommands = MeasureListCommands();
     const RecoveryMeasures::Figures recovery = RecoveryMeasures::Measure(100000);
+    const MergeMeasures::Figures merge = MergeMeasures::Measure(100000);
     PrintFigures(suite);
     PrintListCommandFigures(listCommands);
     RecoveryMeasures::PrintFigures(recovery);
+    MergeMeasures::PrintFigures(merge);
     bool hold = PrintTargets(suite);
     hold &= PrintListCommandTargets(listCommands);
     hold &= RecoveryMeasures::PrintTargets(recovery);
+    hold &= MergeMeasures::PrintTargets(merge);
     return hold ? 0 : 1;
 }

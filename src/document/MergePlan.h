@@ -14,6 +14,7 @@ struct MergePlan
 {
     // Where a field of the result comes from.
     enum class Source : quint8 {
+        Same, // both sides hold the same
         Theirs,
         Ours,
         Conflict, // settled by the user's choice
@@ -21,12 +22,12 @@ struct MergePlan
 
     struct Task
     {
-        qint32 ours = -1;     // its place in ours, -1 where ours lacks it
-        qint32 theirs = -1;   // its place in theirs, -1 where theirs lacks it
-        qint32 id = 0;        // its id in the result
+        qint32 ours = -1; // its place in ours, -1 where ours lacks it
+        qint32 theirs = -1; // its place in theirs, -1 where theirs lacks it
+        qint32 id = 0; // its id in the result
         qint32 conflict = -1; // its conflict, or -1
-        // For Other, the side whose attributes win where both hold one;
-        // the other side's are kept too (never Conflict).
+        // For Other, the side whose attributes win where both hold one
+        // (theirs unless Ours); the other side's are kept too.
         std::array<Source, MergeFields::TaskFieldCount> fields{};
         // Placed after its neighbour in the placing side's order, not at its
         // place in the other side's order (see MergedTree.cpp).
@@ -46,9 +47,9 @@ struct MergePlan
 
     // The root: its name and attributes the program does not know come from
     // `rootOther`'s side first, the project's name from `projectName`.
-    Source projectName = Source::Theirs;
+    Source projectName = Source::Same;
     qint32 nameConflict = -1;
-    Source rootOther = Source::Theirs;
+    Source rootOther = Source::Same;
     // The result's NextTaskID before the copies a "keep both" adds; wider
     // than an id, as ids given out anew may run past the largest one.
     qint64 nextTaskId = 1;

@@ -230,17 +230,22 @@ Result ProjectDocument::validate(const OriginalText &original, const TaskRowSink
     return Result::success();
 }
 
-Result ProjectDocument::AdoptTree(pugi::xml_document tree)
+Result ProjectDocument::CopyTree(const ProjectDocument &other)
 {
-    m_xml = std::move(tree);
+    m_xml.reset(other.m_xml);
+    return CheckChangedTree();
+}
+
+Result ProjectDocument::CheckChangedTree()
+{
     m_tasks.clear();
     m_firstUnusedId = 1;
     m_taskBytes.reset();
-    // A tree made in memory has no text whose lines a fault could name.
-    Result adopted = validate(OriginalText([](XmlBuffer &) { return false; }), {});
-    if (!adopted)
+    // A tree changed in memory has no text whose lines a fault could name.
+    Result checked = validate(OriginalText([](XmlBuffer &) { return false; }), {});
+    if (!checked)
         reset();
-    return adopted;
+    return checked;
 }
 
 Result ProjectDocument::SaveToFile(const QString &path, WriteMode mode, const BeforeCommit &beforeCommit) const

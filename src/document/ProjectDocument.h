@@ -52,9 +52,14 @@ public:
     Result SaveToFile(const QString &path, WriteMode mode = WriteMode::Replace, const BeforeCommit &beforeCommit = {}) const;
     // The serialised file content, as SaveToFile writes it.
     QByteArray ToBytes() const;
-    // Takes over a tree made elsewhere, as a merge makes one, once it passes
-    // the checks a file's content passes; refused, the document is left empty.
-    Result AdoptTree(pugi::xml_document tree);
+    // Takes over a copy of another document's tree, as a merge starts from
+    // one, once it passes the checks a file's content passes; refused, the
+    // document is left empty.
+    Result CopyTree(const ProjectDocument &other);
+    // After the tree was changed directly, as a merge written over a
+    // document changes it: the index of tasks is made again, with the
+    // checks a file's content passes; refused, the document is left empty.
+    Result CheckChangedTree();
 
     void SetRootLabel(const QString &label);
     TaskElement Root();

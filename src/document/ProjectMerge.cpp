@@ -15,15 +15,14 @@ using Source = MergePlan::Source;
 
 static_assert(MergeConflict::Description == 1u << MergeFields::Description && MergeConflict::Details == 1u << MergeFields::Details
                   && MergeConflict::Done == 1u << MergeFields::Done,
-              "a conflict's field bits follow the order of the fields");
+    "a conflict's field bits follow the order of the fields");
 
 namespace {
 
 // (id, place) of every task, by ascending id.
 using IdPlaces = std::vector<std::pair<qint32, qint32>>;
 
-template <typename Tasks>
-IdPlaces byId(const Tasks &tasks)
+template <typename Tasks> IdPlaces byId(const Tasks &tasks)
 {
     IdPlaces places;
     places.reserve(tasks.size());
@@ -45,8 +44,7 @@ struct Holders
 };
 
 // Calls visit(Holders) once for every id any side holds, ascending.
-template <typename Visit>
-void visitIds(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs, Visit &&visit)
+template <typename Visit> void visitIds(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs, Visit &&visit)
 {
     std::size_t b = 0, o = 0, t = 0;
     const auto take = [](const IdPlaces &side, std::size_t &at, qint32 id) {
@@ -74,11 +72,11 @@ std::vector<char> offTheLongestRun(const std::vector<qint32> &values)
         std::fill(off.begin(), off.end(), 0);
         return off;
     }
-    std::vector<std::size_t> tails;       // index of the last value of the best run of each length
+    std::vector<std::size_t> tails; // index of the last value of the best run of each length
     std::vector<std::ptrdiff_t> previous(values.size(), -1);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
-                                         [&](std::size_t tail, qint32 value) { return values[tail] < value; });
+        const auto at = std::lower_bound(
+            tails.begin(), tails.end(), values[i], [&](std::size_t tail, qint32 value) { return values[tail] < value; });
         if (at != tails.begin())
             previous[i] = std::ptrdiff_t(*(at - 1));
         if (at == tails.end())
@@ -122,12 +120,11 @@ std::optional<qint32> largest(std::initializer_list<std::optional<qint32>> value
 class Planner final
 {
 public:
-    Planner(const MergeBase::Task *baseTasks, const std::array<quint64, MergeFields::RootFieldCount> *baseRoot, const ProjectDocument &ours,
-            const ProjectDocument &theirs)
+    Planner(const MergeBase::Task *baseTasks, const std::array<quint64, MergeFields::RootFieldCount> *baseRoot,
+        const ProjectDocument &ours, const ProjectDocument &theirs)
         : m_baseTasks(baseTasks), m_baseRoot(baseRoot), m_ours(ours.IndexedTasks()), m_theirs(theirs.IndexedTasks()),
           m_oursRoot(ours.RootElement()), m_theirsRoot(theirs.RootElement())
     {
-        m_plan->nextTaskId = 1;
     }
 
     void compare(const IdPlaces &base, const IdPlaces &ours, const IdPlaces &theirs);
@@ -147,7 +144,7 @@ private:
     void bothHold(const Holders &holders);
     void oneHolds(const Holders &holders, bool ourTask);
     void conflict(MergeConflict::Kind kind, qint32 taskId, quint8 fields, std::optional<TaskContent> mine,
-                  std::optional<TaskContent> theirs, qint32 &index);
+        std::optional<TaskContent> theirs, qint32 &index);
     void giveNewIds(qint64 &nextTaskId);
 
     const MergeBase::Task *m_baseTasks;
@@ -177,7 +174,7 @@ qint32 Planner::add(MergePlan::Task task)
 }
 
 void Planner::conflict(MergeConflict::Kind kind, qint32 taskId, quint8 fields, std::optional<TaskContent> mine,
-                       std::optional<TaskContent> theirs, qint32 &index)
+    std::optional<TaskContent> theirs, qint32 &index)
 {
     index = qint32(m_conflicts.size());
     m_conflicts.push_back({kind, taskId, fields, std::move(mine), std::move(theirs)});
@@ -223,7 +220,8 @@ void Planner::bothHold(const Holders &holders)
     for (std::size_t field = 0; field < MergeFields::WrittenFieldCount; ++field) {
         if (ourValues.written[field] == theirValues.written[field])
             continue;
-        task.fields[field] = sideThatChanged(ourValues.written[field], theirValues.written[field], baseFields ? baseFields + field : nullptr);
+        task.fields[field] =
+            sideThatChanged(ourValues.written[field], theirValues.written[field], baseFields ? baseFields + field : nullptr);
         if (task.fields[field] == Source::Theirs)
             theyChanged = true;
         else if (task.fields[field] == Source::Ours)
@@ -239,7 +237,8 @@ void Planner::bothHold(const Holders &holders)
     if (theyChanged || conflicting)
         ++m_changedByThem;
     if (conflicting)
-        conflict(MergeConflict::Kind::BothChanged, holders.id, conflicting, MergeFields::ContentOf(ourValues), MergeFields::ContentOf(theirValues), task.conflict);
+        conflict(MergeConflict::Kind::BothChanged, holders.id, conflicting, MergeFields::ContentOf(ourValues),
+            MergeFields::ContentOf(theirValues), task.conflict);
     add(task);
 }
 
@@ -285,7 +284,7 @@ void Planner::giveNewIds(qint64 &nextTaskId)
 {
     // Counted up in our order, so the new ids follow the order we see.
     std::sort(m_clashing.begin(), m_clashing.end(),
-              [this](qint32 a, qint32 b) { return m_plan->tasks[std::size_t(a)].ours < m_plan->tasks[std::size_t(b)].ours; });
+        [this](qint32 a, qint32 b) { return m_plan->tasks[std::size_t(a)].ours < m_plan->tasks[std::size_t(b)].ours; });
     for (const qint32 index : m_clashing)
         m_plan->tasks[std::size_t(index)].id = qint32(std::min<qint64>(nextTaskId++, std::numeric_limits<qint32>::max()));
 }
@@ -296,16 +295,20 @@ void Planner::planRoot(std::optional<qint32> nextTaskId, std::optional<qint32> t
     const std::string_view ourName = projectNameOf(m_oursRoot);
     const std::string_view theirName = projectNameOf(m_theirsRoot);
     if (ourName != theirName)
-        plan.projectName = sideThatChanged(ourName, theirName, m_baseRoot ? m_baseRoot->data() + MergeFields::ProjectName : nullptr);
+        plan.projectName =
+            sideThatChanged(ourName, theirName, m_baseRoot ? m_baseRoot->data() + MergeFields::ProjectName : nullptr);
     if (plan.projectName == Source::Ours)
         m_isTheirs = false;
     if (plan.projectName == Source::Conflict) {
-        const auto named = [](std::string_view name) { return TaskContent{QString::fromUtf8(name.data(), qsizetype(name.size())), {}, 0}; };
+        const auto named = [](std::string_view name) {
+            return TaskContent{QString::fromUtf8(name.data(), qsizetype(name.size())), {}, 0};
+        };
         conflict(MergeConflict::Kind::ProjectName, -1, 0, named(ourName), named(theirName), plan.nameConflict);
     }
     if (!MergeFields::SameOther(m_oursRoot, m_theirsRoot, MergeFields::IsRootAttribute)) {
         m_isTheirs = false;
-        if (m_baseRoot && MergeFields::OtherFingerprint(m_theirsRoot, MergeFields::IsRootAttribute) == (*m_baseRoot)[MergeFields::RootOther])
+        if (m_baseRoot
+            && MergeFields::OtherFingerprint(m_theirsRoot, MergeFields::IsRootAttribute) == (*m_baseRoot)[MergeFields::RootOther])
             plan.rootOther = Source::Ours;
     }
     plan.nextTaskId = nextTaskId.value_or(1);

@@ -47,10 +47,10 @@ private:
 struct MergeConflict
 {
     enum class Kind : quint8 {
-        BothChanged,   // a field of the task changed differently on both sides
-        RemovedByUs,   // this side removed the task, the other changed it
+        BothChanged, // a field of the task changed differently on both sides
+        RemovedByUs, // this side removed the task, the other changed it
         RemovedByThem, // the other side removed the task, this side changed it
-        ProjectName,   // the project's name changed differently on both sides
+        ProjectName, // the project's name changed differently on both sides
     };
     // The fields a conflict is about: for BothChanged those changed
     // differently on both sides, for a removal those the other side changed.
@@ -111,9 +111,16 @@ public:
     // (conflicts without a choice keep both), written into `merged`. Fails,
     // leaving `merged` as it was, only when the task ids would run out.
     Result build(std::span<const ConflictChoice> choices, ProjectDocument &merged) const;
+    // The same written over `theirs`, the very document the merge was made
+    // with, which becomes the merged project: its tasks stay where they are
+    // instead of being copied, which on a large project costs more than
+    // the merge itself, so this is the way when theirs was read for the
+    // merge alone. Fails as build does, leaving theirs as it was; once it
+    // succeeded, the merge is spent and builds nothing more.
+    Result buildOverTheirs(std::span<const ConflictChoice> choices, ProjectDocument &theirs);
 
 private:
-    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) {}
+    ProjectMerge(const ProjectDocument &ours, const ProjectDocument &theirs) : m_ours(&ours), m_theirs(&theirs) { }
     static ProjectMerge made(const MergeBase *base, const ProjectDocument &ours, const ProjectDocument &theirs);
 
     const ProjectDocument *m_ours;

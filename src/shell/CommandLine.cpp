@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include "shell/MergeCommand.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QUrl>
@@ -11,6 +13,7 @@ namespace CommandLine {
 namespace {
 
 const QString EndOfOptions = QStringLiteral("--");
+const QString MergeOption = QStringLiteral("--merge");
 
 // One dash and a word: Qt's own options (-platform, -style, -reverse, ...).
 bool isQtStyleOption(const QString &argument)
@@ -44,10 +47,25 @@ QString absolutePath(const QString &argument)
     return QDir::cleanPath(QDir::current().absoluteFilePath(argument));
 }
 
+// git's merge driver is run as "taskmere --merge %O %A %B": the three
+// words after the option are files whatever they look like.
+std::optional<Request> mergeRequest(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(MergeOption);
+    const qsizetype end = arguments.indexOf(EndOfOptions);
+    if (at < 1 || (end >= 0 && end < at))
+        return std::nullopt;
+    if (at != 1 || arguments.size() != 5)
+        return Request{Action::Refuse, {}, QStringLiteral("taskmere: --merge comes alone, followed by three files: BASE OURS THEIRS.")};
+    return Request{Action::Merge, {absolutePath(arguments.at(2)), absolutePath(arguments.at(3)), absolutePath(arguments.at(4))}, {}};
+}
+
 } // namespace
 
 Request read(const QStringList &arguments, QtOptions qtOptions)
 {
+    if (std::optional<Request> merge = mergeRequest(arguments))
+        return *merge;
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
@@ -101,6 +119,13 @@ std::optional<int> answerInTerminal(const Request &request)
     case Action::Refuse:
         std::fprintf(stderr, "%s\n%s", qUtf8Printable(request.problem), qUtf8Printable(usage()));
         return 2;
+    case Action::Merge: {
+        const MergeCommand::Outcome outcome =
+            MergeCommand::run(request.projectFiles.at(0), request.projectFiles.at(1), request.projectFiles.at(2));
+        for (const QString &line : outcome.lines)
+            std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+        return outcome.status;
+    }
     case Action::Run:
         break;
     }
@@ -111,12 +136,17 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: taskmere [OPTION]... [FILE.tlx]...\n"
+        "       taskmere --merge BASE OURS THEIRS\n"
         "Keeps a to-do list for each of your projects.\n"
         "\n"
         "  FILE.tlx       open this project file in the project window; with several,\n"
         "                 the first is opened and the others are named in a message\n"
         "  -h, --help     print this help and end\n"
         "  -v, --version  print the version and end\n"
+        "  --merge BASE OURS THEIRS\n"
+        "                 merge two versions of a project file by task, as git's merge\n"
+        "                 driver: the result replaces OURS; exit status 1 when a\n"
+        "                 conflict kept both versions, 2 when a file was unusable\n"
         "  --             end of options: every word after it is a file\n"
         "\n"
         "Qt's own options, such as -platform NAME and -style NAME, are accepted too.\n"

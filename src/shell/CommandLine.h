@@ -6,15 +6,16 @@
 #include <optional>
 
 // What the user asked for on the command line: project files to open, or
-// the usage or the version, or an option Taskmere does not know.
+// the usage or the version, a merge of three project files as git's merge
+// driver, or an option Taskmere does not know.
 namespace CommandLine {
 
-enum class Action { Run, Help, Version, Refuse };
+enum class Action { Run, Help, Version, Merge, Refuse };
 
 struct Request
 {
     Action action = Action::Run;
-    QStringList projectFiles; // absolute paths, in the order given
+    QStringList projectFiles; // absolute paths, in the order given; for Merge BASE, OURS, THEIRS
     QString problem;          // for Refuse: one line naming the fault
 };
 
@@ -36,7 +37,9 @@ QStringList argumentsOf(int argc, const char *const *argv);
 
 // Prints the usage or the version to standard output, or a refused option
 // and the usage to standard error, and gives the status to end with (0, or
-// 2 for a refusal); nothing for Run, which shows the windows.
+// 2 for a refusal); merges, saying on standard error what it could not
+// settle, and gives the merge's status (see MergeCommand.h); nothing for
+// Run, which shows the windows.
 std::optional<int> answerInTerminal(const Request &request);
 
 QString usage();

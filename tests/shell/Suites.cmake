@@ -3,6 +3,9 @@ taskmere_add_test(tst_apppaths tst_apppaths.cpp)
 taskmere_add_test(tst_projectsfolder tst_projectsfolder.cpp)
 target_link_libraries(tst_projectsfolder PRIVATE taskmere_test_sandbox)
 taskmere_add_test(tst_commandline tst_commandline.cpp)
+# Runs the program as git runs its merge driver.
+taskmere_add_test(tst_mergecommand tst_mergecommand.cpp)
+add_dependencies(tst_mergecommand taskmere)
 taskmere_add_test(tst_desktopopener tst_desktopopener.cpp)
 taskmere_add_test(tst_projectclaim tst_projectclaim.cpp)
 

@@ -59,6 +59,18 @@ void TestCommandLine::readsTheRequest_data()
                                              << before << Action::Run << QStringList() << "";
     QTest::newRow("help among Qt's options") << QStringList{"-platform", "offscreen", "--help"} << before << Action::Help
                                              << QStringList() << "";
+    // git's merge driver: the three words after --merge are files, whatever
+    // they look like, and it needs no display, so Qt's options are not waited for.
+    const QString mergeAlone = QStringLiteral("taskmere: --merge comes alone, followed by three files: BASE OURS THEIRS.");
+    QTest::newRow("merge") << QStringList{"--merge", ".merge_file_a1", "Garten 庭.tlx", "/tmp/.merge_file_b2"} << before
+                           << Action::Merge << QStringList{".merge_file_a1", "Garten 庭.tlx", "/tmp/.merge_file_b2"} << "";
+    QTest::newRow("merge of dashed names") << QStringList{"--merge", "-b", "--help", "-v"} << after << Action::Merge
+                                           << QStringList{"-b", "--help", "-v"} << "";
+    QTest::newRow("merge of two files") << QStringList{"--merge", "a.tlx", "b.tlx"} << before << Action::Refuse << QStringList()
+                                        << mergeAlone;
+    QTest::newRow("merge after a file") << QStringList{"Plan.tlx", "--merge", "a", "b", "c"} << after << Action::Refuse
+                                        << QStringList() << mergeAlone;
+    QTest::newRow("merge as a file name") << QStringList{"--", "--merge"} << after << Action::Run << QStringList{"--merge"} << "";
     // Qt takes only what it knows; a word left over is not an option of Taskmere.
     QTest::newRow("word left after Qt") << QStringList{"-bogus", "Plan.tlx"} << after << Action::Refuse << QStringList()
                                         << "taskmere: Unknown option 'bogus'.";
@@ -102,7 +114,7 @@ void TestCommandLine::versionAndUsage()
     QCOMPARE(CommandLine::versionText(), QStringLiteral("Taskmere 1.0"));
     const QString usage = CommandLine::usage();
     QVERIFY(usage.startsWith(QStringLiteral("Usage: taskmere [OPTION]... [FILE.tlx]...\n")));
-    for (const char *option : {"-h, --help", "-v, --version", "-platform NAME"})
+    for (const char *option : {"-h, --help", "-v, --version", "--merge BASE OURS THEIRS", "-platform NAME"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
 }
