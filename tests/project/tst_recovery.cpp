@@ -5,14 +5,12 @@
 #include "recovery/RecoveryWriter.h"
 #include "ui/controls/ListControl.h"
 #include "ui/controls/Prompts.h"
-#include "ui/dialogs/frmMergeConflicts.h"
 #include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
 #include <QClipboard>
 #include <QScopeGuard>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -78,7 +76,7 @@ private slots:
     void recordAskedAboutIsNobodyElses();
     void damagedRecordIsSetAside_data();
     void damagedRecordIsSetAside();
-    void changedFileIsNamedAndGuardedOnSave();
+    void changedFileIsNamedAndMergedWith();
     void goneFileIsSavedUnderANewNameAtStartUp();
     void projectReachedThroughALinkSharesItsRecord();
     void twoProgramsKeepARecordEach();
@@ -563,45 +561,31 @@ void TestRecovery::damagedRecordIsSetAside()
 }
 
 // A file changed after the crash is named when the changes are offered,
-// and Save never writes over it unasked: with the version the changes were
-// made to gone, every difference is shown as a conflict, and cancelling
-// saves nothing.
-void TestRecovery::changedFileIsNamedAndGuardedOnSave()
+// and its changes join the recovered ones: the record kept the file they
+// were made to, so nothing conflicts, and Save keeps both.
+void TestRecovery::changedFileIsNamedAndMergedWith()
 {
     frmProject *window = open(m_obstgarten);
     QVERIFY(window);
     tick(window, 0);
-    const QByteArray expected = window->XMLProject->ToBytes();
     crash(window);
     // Another program writes the file after the crash.
     QTest::qWait(20);
     const QByteArray theirs = QByteArray(Obstgarten).replace("Mulch", "Kompost");
     QVERIFY(TestSupport::writeFile(m_obstgarten, theirs));
 
-    // The conflicts are shown once the window has the focus, and again at Save.
-    QList<int> conflicts;
-    QTimer cancel;
-    cancel.callOnTimeout([&] {
-        if (auto *dialog = qobject_cast<frmMergeConflicts *>(QApplication::activeModalWidget())) {
-            conflicts.append(dialog->findChild<QTableWidget *>()->rowCount());
-            dialog->reject();
-        }
-    });
-    cancel.start(5);
     WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
     window = open(m_obstgarten);
     QVERIFY(window);
     QVERIFY(answerer.shown().constFirst().text.contains(QStringLiteral("The project file has been changed since then.")));
-    QCOMPARE(window->XMLProject->ToBytes(), expected);
-    QTRY_COMPARE(conflicts, QList<int>{2});
-    QApplication::setActiveWindow(window);
-    QVERIFY(WindowSupport::waitUntilActive(window));
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(conflicts, (QList<int>{2, 2}));
-    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
-    QCOMPARE(TestSupport::readFile(m_obstgarten), theirs);
-    QCOMPARE(window->XMLProject->ToBytes(), expected);
+    const QStringList both{"1 Äpfel pflücken", "1 Birnen — schneiden", "0 漢字のメモ", "0 Kompost 🍂"};
+    QTRY_COMPARE(rowsOf(window), both);
+    QCOMPARE(historyOf(window)->undoText(), QStringLiteral("Merge Changes from Disk"));
     QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    QCOMPARE(TestSupport::readFile(m_obstgarten), window->XMLProject->ToBytes());
+    QVERIFY(!window->windowTitle().endsWith(QLatin1Char('*')));
 }
 
 void TestRecovery::goneFileIsSavedUnderANewNameAtStartUp()

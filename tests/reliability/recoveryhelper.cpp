@@ -178,6 +178,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the project window did not become active\n");
         return 1;
     }
+    // The look at the file that the focus asks for comes before any save,
+    // which would otherwise merge what it finds into the file it writes.
+    QCoreApplication::processEvents();
     QRandomGenerator random(args.at(2).toUInt());
     for (;;) {
         changeSomething(*window, history, random);

@@ -92,35 +92,30 @@ FileSync::FileSync(frmProject &window, QUndoStack &history, ChangeApplier &appli
 
 void FileSync::loaded(const FileStamp &stamp)
 {
-    startFrom(stamp, *m_window.XMLProject);
+    startFrom(stamp, MergeBase::of(*m_window.XMLProject));
 }
 
-void FileSync::recovered(const FileStamp &stamp)
+void FileSync::recovered(const FileStamp &stamp, const QByteArray &base)
 {
     m_path = m_window.ProjectFileName;
     m_stamp = stamp;
     m_told.reset();
-    m_base = MergeBase();
-    // The record's changes were made to the file as it had that stamp: while
-    // it still has it, the file is their base.
     ProjectDocument file;
-    FileStamp read;
-    if (file.LoadFromFile(m_path, {}, &read) && read == stamp)
-        m_base = MergeBase::of(file);
+    m_base = !base.isEmpty() && file.LoadFromBytes(base) ? MergeBase::of(file) : MergeBase();
     watch();
 }
 
 void FileSync::saved(const FileStamp &stamp)
 {
-    startFrom(stamp, *m_window.XMLProject);
+    startFrom(stamp, MergeBase::of(*m_window.XMLProject));
 }
 
-void FileSync::startFrom(const FileStamp &stamp, const ProjectDocument &file)
+void FileSync::startFrom(const FileStamp &stamp, MergeBase base)
 {
     m_path = m_window.ProjectFileName;
     m_stamp = stamp;
     m_told.reset();
-    m_base = MergeBase::of(file);
+    m_base = std::move(base);
     watch();
 }
 
@@ -173,10 +168,10 @@ bool FileSync::bringUpToDate(bool beforeSave)
     return mergeIn(theirs, read, beforeSave);
 }
 
-bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bool beforeSave)
+bool FileSync::mergeIn(ProjectDocument &theirs, const FileStamp &stamp, bool beforeSave)
 {
     const ProjectDocument &ours = *m_window.XMLProject;
-    const ProjectMerge merge = ProjectMerge::threeWay(m_base, ours, theirs);
+    ProjectMerge merge = ProjectMerge::threeWay(m_base, ours, theirs);
     const int changedTasks = merge.tasksChangedByThem();
     // Merged the other way round, the file holds nothing this window does
     // not: it was only touched, or changed as this window was.
@@ -187,7 +182,7 @@ bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bo
         if (changed)
             takeIn(theirs, tr("Load Changes from Disk"));
         m_history.setClean();
-        startFrom(stamp, theirs);
+        startFrom(stamp, MergeBase::of(theirs));
         m_window.Recovery().matchesFile(stamp);
         if (changed)
             tellChanges(changedTasks, false);
@@ -195,7 +190,7 @@ bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bo
     }
 
     if (nothingNew) {
-        startFrom(stamp, theirs);
+        startFrom(stamp, MergeBase::of(theirs));
         m_window.Recovery().mergedWith(stamp);
         return true;
     }
@@ -212,15 +207,17 @@ bool FileSync::mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bo
         }
         choices = std::move(*settled);
     }
-    ProjectDocument merged;
-    if (const Result built = merge.build(choices, merged); !built) {
+    // The file as read is the next merge's base, and then, merged over, the
+    // version the window takes in.
+    MergeBase fileBase = MergeBase::of(theirs);
+    if (const Result built = merge.buildOverTheirs(choices, theirs); !built) {
         Prompts::tell(&m_window, tr("Changes Not Merged"), built.message(), QMessageBox::Warning);
         return false;
     }
-    takeIn(merged, tr("Merge Changes from Disk"));
+    takeIn(theirs, tr("Merge Changes from Disk"));
     // No step of the history is the file any more.
     m_history.resetClean();
-    startFrom(stamp, theirs);
+    startFrom(stamp, std::move(fileBase));
     m_window.Recovery().mergedWith(stamp);
     tellChanges(changedTasks, true);
     return true;

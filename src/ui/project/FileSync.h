@@ -31,8 +31,9 @@ public:
     // The window's document is its file, as read with this stamp.
     void loaded(const FileStamp &stamp);
     // The window's document holds recovered changes, made to its file as it
-    // was with this stamp.
-    void recovered(const FileStamp &stamp);
+    // was with this stamp and held `base` (empty when the record did not
+    // know it: the next merge is then two-way).
+    void recovered(const FileStamp &stamp, const QByteArray &base);
     // The window's document was just written to its file.
     void saved(const FileStamp &stamp);
     // Brings in what changed on disk before a save; false when the user
@@ -45,13 +46,14 @@ public:
 
 private:
     bool bringUpToDate(bool beforeSave);
-    bool mergeIn(const ProjectDocument &theirs, const FileStamp &stamp, bool beforeSave);
+    // `theirs`, the file as read, is merged over.
+    bool mergeIn(ProjectDocument &theirs, const FileStamp &stamp, bool beforeSave);
     // Puts `version` in the place of the window's tasks as one step of the
     // history, keeping the current task, the chosen ones and the scrolling.
     void takeIn(const ProjectDocument &version, const QString &name);
     void keepTasksOfLostFile(const QString &why);
     // The file, as it is now, is the version both sides start from.
-    void startFrom(const FileStamp &stamp, const ProjectDocument &file);
+    void startFrom(const FileStamp &stamp, MergeBase base);
     void tellChanges(int changedTasks, bool merged);
     void note(const QString &text);
     void watch();
@@ -65,8 +67,8 @@ private:
     QTimer m_settle;
     QString m_path;
     // The file as last loaded, saved or merged, and what the merge needs of
-    // it; an empty base for a recovered project whose file changed since,
-    // which makes the merge two-way.
+    // it; an empty base, which makes the merge two-way, for a recovered
+    // project whose record did not know its file.
     FileStamp m_stamp;
     MergeBase m_base;
     // A version of the file already told of, or whose merge was cancelled:

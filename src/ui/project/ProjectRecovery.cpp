@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUndoStack>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,7 @@ Result ProjectRecovery::load(ProjectDocument &document, const QString &path, con
             document.VisitTaskRows(onTask.take);
         m_recovered = record;
         m_recoveredGoodBytes = read.journalGoodBytes;
+        m_recoveredBase = read.base;
         return Result::success();
     }
     return document.LoadFromFile(path, onTask, readStamp);
@@ -108,6 +110,11 @@ bool ProjectRecovery::loaded(FileStamp &stamp)
     m_writer->adopt(*m_recovered, m_recoveredGoodBytes);
     m_recovered.reset();
     return true;
+}
+
+QByteArray ProjectRecovery::takeRecoveredBase()
+{
+    return std::exchange(m_recoveredBase, QByteArray());
 }
 
 void ProjectRecovery::noteSave(const QString &savedTo, const FileStamp &stamp)

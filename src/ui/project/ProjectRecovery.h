@@ -35,6 +35,9 @@ public:
     // true when the load brought back recovered changes, which are unsaved;
     // the stamp is then the file's as the changes found it.
     bool loaded(FileStamp &stamp);
+    // After a load that brought back recovered changes: the project file as
+    // those changes found it, or nothing when the record does not know it.
+    QByteArray takeRecoveredBase();
     // The project is about to become the file `stamp` at `savedTo`: noted
     // in the record, synced, before the save puts the file in place, so a
     // crash at any moment after it never offers changes the file holds.
@@ -94,6 +97,7 @@ private:
     // What the last load recovered.
     std::optional<RecoveryRecord> m_recovered;
     qint64 m_recoveredGoodBytes = 0;
+    QByteArray m_recoveredBase;
 };
 
 // "Recover Unsaved Changes?" for a record: names the project and when its

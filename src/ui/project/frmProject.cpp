@@ -211,7 +211,7 @@ bool frmProject::LoadProject()
     m_projectDirty = false;
     // Another program's save while the file was read is merged in next.
     if (m_recovery->loaded(readStamp)) {
-        m_fileSync->recovered(readStamp);
+        m_fileSync->recovered(readStamp, m_recovery->takeRecoveredBase());
         MakeDirty();
     } else {
         m_fileSync->loaded(readStamp);
