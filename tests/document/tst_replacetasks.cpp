@@ -36,6 +36,26 @@ const QByteArray Empty = R"(<?xml version="1.0"?>
 <TaskmereProject ProjectName="Grüße" NextTaskID="9" />
 )";
 
+// The open tasks in another order.
+const QByteArray Moved = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Grüße" NextTaskID="9" Farbe="blau">
+	<Task Description="Zaun streichen" Details="grün" Done="0" TaskID="8" />
+	<Task Description="Straße kehren" Details="" Done="0" TaskID="3" />
+	<Task Description="庭の手入れ" Details="" Done="0" TaskID="7" Priorität="hoch" />
+	<Task Description="Смета" Details="на&#10;неделю" Done="1" TaskID="1" />
+</TaskmereProject>
+)";
+
+// The same tasks, one of them written with its attributes in another order.
+const QByteArray Reordered = R"(<?xml version="1.0"?>
+<TaskmereProject ProjectName="Grüße" NextTaskID="9" Farbe="blau">
+	<Task Description="Straße kehren" Details="" Done="0" TaskID="3" />
+	<Task Description="Смета" Details="на&#10;неделю" TaskID="1" Done="1" />
+	<Task Description="庭の手入れ" Details="" Done="0" TaskID="7" Priorität="hoch" />
+	<Task Description="Zaun streichen" Details="grün" Done="0" TaskID="8" />
+</TaskmereProject>
+)";
+
 // Only some of the open tasks, under the same counter.
 const QByteArray Fewer = R"(<?xml version="1.0"?>
 <TaskmereProject ProjectName="Grüße" NextTaskID="9" Farbe="blau">
@@ -58,6 +78,7 @@ class TestReplaceTasks : public QObject
 private slots:
     void replacesAndTakesBack_data();
     void replacesAndTakesBack();
+    void alikeVersionsAreNoChange();
 };
 
 void TestReplaceTasks::replacesAndTakesBack_data()
@@ -67,11 +88,16 @@ void TestReplaceTasks::replacesAndTakesBack_data()
     // What taking the change back gives: the open version, except that an
     // id counter never goes back below ids the other version gave out.
     QTest::addColumn<QByteArray>("back");
-    QTest::newRow("changed elsewhere") << Open << Changed << QByteArray(Open).replace("NextTaskID=\"9\"", "NextTaskID=\"12\"");
-    QTest::newRow("fewer tasks") << Open << Fewer << Open;
-    QTest::newRow("all removed") << Open << Empty << Open;
-    QTest::newRow("from none") << Empty << Open << Empty;
-    QTest::newRow("the same") << Changed << Changed << Changed;
+    // The tasks the change takes out and puts in: only those that differ.
+    QTest::addColumn<int>("outgoing");
+    QTest::addColumn<int>("incoming");
+    QTest::newRow("changed elsewhere") << Open << Changed << QByteArray(Open).replace("NextTaskID=\"9\"", "NextTaskID=\"12\"")
+                                       << 3 << 4;
+    QTest::newRow("fewer tasks") << Open << Fewer << Open << 3 << 0;
+    QTest::newRow("all removed") << Open << Empty << Open << 4 << 0;
+    QTest::newRow("from none") << Empty << Open << Empty << 0 << 4;
+    QTest::newRow("moved only") << Open << Moved << Open << 0 << 0;
+    QTest::newRow("attributes reordered") << Open << Reordered << Open << 1 << 1;
 }
 
 // Made on the open document, the change gives the other version byte for
@@ -82,6 +108,8 @@ void TestReplaceTasks::replacesAndTakesBack()
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(QByteArray, back);
+    QFETCH(int, outgoing);
+    QFETCH(int, incoming);
     ProjectDocument open;
     ProjectDocument other;
     QVERIFY(open.LoadFromBytes(from));
@@ -90,6 +118,14 @@ void TestReplaceTasks::replacesAndTakesBack()
     const TaskListChange change = PlanReplaceTasks(open, other, QStringLiteral("Merge Changes from Disk"));
     QCOMPARE(change.name, QStringLiteral("Merge Changes from Disk"));
     QVERIFY(!change.isEmpty());
+    const auto count = [&](RecordedChange::Kind kind) {
+        std::size_t tasks = 0;
+        for (const RecordedChange::Step &step : change.forward.steps)
+            tasks += step.kind != kind ? 0 : kind == RecordedChange::Kind::RemoveTasks ? step.taskIds.size() : step.tasks.Count();
+        return int(tasks);
+    };
+    QCOMPARE(count(RecordedChange::Kind::RemoveTasks), outgoing);
+    QCOMPARE(count(RecordedChange::Kind::PlaceTasks), incoming);
     // Planning changed neither version.
     QCOMPARE(open.ToBytes(), bytesOf(from));
     QCOMPARE(other.ToBytes(), bytesOf(to));
@@ -105,6 +141,17 @@ void TestReplaceTasks::replacesAndTakesBack()
     QVERIFY(decoded);
     QVERIFY(ApplyChange(open, *decoded));
     QCOMPARE(open.ToBytes(), other.ToBytes());
+}
+
+// Two versions written alike are no change at all: a file only touched
+// leaves no step on the history.
+void TestReplaceTasks::alikeVersionsAreNoChange()
+{
+    ProjectDocument open;
+    ProjectDocument other;
+    QVERIFY(open.LoadFromBytes(Changed));
+    QVERIFY(other.LoadFromBytes(Changed));
+    QVERIFY(PlanReplaceTasks(open, other, QStringLiteral("Load Changes from Disk")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestReplaceTasks)

@@ -68,6 +68,18 @@ private:
     std::vector<qint32> m_chosen;
 };
 
+// The tasks the steps take out, put in, or both: those that differ.
+int tasksTakenOutOrPutIn(const RecordedChange &steps)
+{
+    std::vector<qint32> ids;
+    for (const RecordedChange::Step &step : steps.steps) {
+        const std::vector<qint32> &stepIds = step.kind == RecordedChange::Kind::PlaceTasks ? step.tasks.TaskIds() : step.taskIds;
+        ids.insert(ids.end(), stepIds.begin(), stepIds.end());
+    }
+    std::sort(ids.begin(), ids.end());
+    return int(std::unique(ids.begin(), ids.end()) - ids.begin());
+}
+
 } // namespace
 
 FileSync::FileSync(frmProject &window, QUndoStack &history, ChangeApplier &applier, ProgressPanel &progress)
@@ -170,26 +182,21 @@ bool FileSync::bringUpToDate(bool beforeSave)
 
 bool FileSync::mergeIn(ProjectDocument &theirs, const FileStamp &stamp, bool beforeSave)
 {
-    const ProjectDocument &ours = *m_window.XMLProject;
-    ProjectMerge merge = ProjectMerge::threeWay(m_base, ours, theirs);
-    const int changedTasks = merge.tasksChangedByThem();
-    // Merged the other way round, the file holds nothing this window does
-    // not: it was only touched, or changed as this window was.
-    const bool nothingNew = changedTasks == 0 && ProjectMerge::threeWay(m_base, theirs, ours).isTheirs();
-    if (merge.isTheirs()) {
-        // Only a file written differently is taken in.
-        const bool changed = !nothingNew || theirs.ToBytes() != ours.ToBytes();
-        if (changed)
-            takeIn(theirs, tr("Load Changes from Disk"));
-        m_history.setClean();
-        startFrom(stamp, MergeBase::of(theirs));
-        m_window.Recovery().matchesFile(stamp);
-        if (changed)
-            tellChanges(changedTasks, false);
+    // Nothing unsaved: the window is the file as last loaded or saved, and
+    // takes the file's version as it is.
+    if (m_history.isClean()) {
+        takeInFile(theirs, stamp);
         return true;
     }
-
-    if (nothingNew) {
+    const ProjectDocument &ours = *m_window.XMLProject;
+    ProjectMerge merge = ProjectMerge::threeWay(m_base, ours, theirs);
+    if (merge.isTheirs()) {
+        takeInFile(theirs, stamp);
+        return true;
+    }
+    // Merged the other way round, the file holds nothing this window does
+    // not: it was only touched, or changed as this window was.
+    if (merge.tasksChangedByThem() == 0 && ProjectMerge::threeWay(m_base, theirs, ours).isTheirs()) {
         startFrom(stamp, MergeBase::of(theirs));
         m_window.Recovery().mergedWith(stamp);
         return true;
@@ -214,24 +221,39 @@ bool FileSync::mergeIn(ProjectDocument &theirs, const FileStamp &stamp, bool bef
         Prompts::tell(&m_window, tr("Changes Not Merged"), built.message(), QMessageBox::Warning);
         return false;
     }
-    takeIn(theirs, tr("Merge Changes from Disk"));
-    // No step of the history is the file any more.
-    m_history.resetClean();
+    if (takeIn(theirs, tr("Merge Changes from Disk")) >= 0) {
+        // No step of the history is the file any more.
+        m_history.resetClean();
+        tellChanges(merge.tasksChangedByThem(), true);
+    }
     startFrom(stamp, std::move(fileBase));
     m_window.Recovery().mergedWith(stamp);
-    tellChanges(changedTasks, true);
     return true;
 }
 
-void FileSync::takeIn(const ProjectDocument &version, const QString &name)
+void FileSync::takeInFile(const ProjectDocument &file, const FileStamp &stamp)
+{
+    const int changedTasks = takeIn(file, tr("Load Changes from Disk"));
+    m_history.setClean();
+    startFrom(stamp, MergeBase::of(file));
+    m_window.Recovery().matchesFile(stamp);
+    if (changedTasks >= 0)
+        tellChanges(changedTasks, false);
+}
+
+int FileSync::takeIn(const ProjectDocument &version, const QString &name)
 {
     ListControl &list = *m_window.lstProjects;
     const ListPlace place(list);
     TaskListChange change = PlanReplaceTasks(*m_window.XMLProject, version, name);
+    if (change.isEmpty())
+        return -1;
     change.cursorBefore = place.cursorIn(*m_window.XMLProject);
     change.cursorAfter = place.cursorIn(version);
+    const int changedTasks = tasksTakenOutOrPutIn(change.forward);
     m_applier.make(std::move(change));
     place.scrollBack(list, *m_window.XMLProject);
+    return changedTasks;
 }
 
 void FileSync::keepTasksOfLostFile(const QString &why)

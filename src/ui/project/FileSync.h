@@ -48,9 +48,12 @@ private:
     bool bringUpToDate(bool beforeSave);
     // `theirs`, the file as read, is merged over.
     bool mergeIn(ProjectDocument &theirs, const FileStamp &stamp, bool beforeSave);
+    // The file's version in the window's place, which is then the file.
+    void takeInFile(const ProjectDocument &file, const FileStamp &stamp);
     // Puts `version` in the place of the window's tasks as one step of the
-    // history, keeping the current task, the chosen ones and the scrolling.
-    void takeIn(const ProjectDocument &version, const QString &name);
+    // history, keeping the current task, the chosen ones and the scrolling;
+    // gives how many tasks differed, or -1 when nothing did.
+    int takeIn(const ProjectDocument &version, const QString &name);
     void keepTasksOfLostFile(const QString &why);
     // The file, as it is now, is the version both sides start from.
     void startFrom(const FileStamp &stamp, MergeBase base);
