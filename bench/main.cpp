@@ -9,6 +9,7 @@
 #include "MemoryProbe.h"
 #include "MergeMeasures.h"
 #include "RecoveryMeasures.h"
+#include "ReloadMeasures.h"
 #include "Report.h"
 
 #include <QApplication>
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
         return RunMemoryProbe(arguments.at(2), arguments.at(3), true);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--merge"))
         return reportAlone(MergeMeasures::Measure(100000), MergeMeasures::PrintFigures, MergeMeasures::PrintTargets);
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--reload"))
+        return reportAlone(ReloadMeasures::Measure(100000), ReloadMeasures::PrintFigures, ReloadMeasures::PrintTargets);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--huge-values"))
         return reportAlone(RunHugeValueBench(), PrintHugeValueFigures, PrintHugeValueTargets);
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--list-commands"))
@@ -73,6 +76,7 @@ int main(int argc, char *argv[])
                              "       taskmere-bench --list-commands   (only find, hide done, move and paste)\n"
                              "       taskmere-bench --recovery   (only the recovery record, at 100,000 tasks)\n"
                              "       taskmere-bench --merge   (only the merge, at 100,000 tasks)\n"
+                             "       taskmere-bench --reload   (only a window taking in its changed file, at 100,000 tasks)\n"
                              "       taskmere-bench --memory EMPTY.tlx PROJECT.tlx   (child process of the memory figure)\n"
                              "       taskmere-bench --memory-with-merge-base EMPTY.tlx PROJECT.tlx   (the same, the base kept)\n");
         return 2;
@@ -83,13 +87,16 @@ int main(int argc, char *argv[])
     const ListCommandFigures listCommands = MeasureListCommands();
     const RecoveryMeasures::Figures recovery = RecoveryMeasures::Measure(100000);
     const MergeMeasures::Figures merge = MergeMeasures::Measure(100000);
+    const ReloadMeasures::Figures reload = ReloadMeasures::Measure(100000);
     PrintFigures(suite);
     PrintListCommandFigures(listCommands);
     RecoveryMeasures::PrintFigures(recovery);
     MergeMeasures::PrintFigures(merge);
+    ReloadMeasures::PrintFigures(reload);
     bool hold = PrintTargets(suite);
     hold &= PrintListCommandTargets(listCommands);
     hold &= RecoveryMeasures::PrintTargets(recovery);
     hold &= MergeMeasures::PrintTargets(merge);
+    hold &= ReloadMeasures::PrintTargets(reload);
     return hold ? 0 : 1;
 }

@@ -145,6 +145,12 @@ public:
     // The places of the tasks with these ids, ascending; ids no task has are left out.
     std::vector<qint32> PlacesOfTasks(std::span<const qint32> taskIds) const;
     SavedRoot CopyRoot() const;
+    // The tasks' ids in their order.
+    std::vector<qint32> TaskIds() const;
+    // Whether the task at `place` is written exactly as the one at
+    // `otherPlace` of `other`: the same element, the same attributes in the
+    // same order, so that one in the other's place changes no byte.
+    bool SameTaskAt(int place, const ProjectDocument &other, int otherPlace) const;
 
     // Reorders tasks as the arrangement says; ids and texts stay as they
     // are, and the file's order becomes the new order. Places outside the

@@ -4,6 +4,7 @@
 #include "document/ProjectFormat.h"
 
 #include <array>
+#include <cstring>
 
 namespace F = ProjectFormat;
 
@@ -151,4 +152,30 @@ std::optional<TaskContent> ProjectDocument::ReadTask(qint32 taskId)
         return std::nullopt;
     return TaskContent{task.AttributeValue(F::Description), task.AttributeValue(F::Details),
                        ParseDoneMark(task.RawAttributeValue(F::Done)) == 1 ? 1 : 0};
+}
+
+std::vector<qint32> ProjectDocument::TaskIds() const
+{
+    std::vector<qint32> ids;
+    ids.reserve(m_tasks.size());
+    for (const IndexedTask &task : m_tasks)
+        ids.push_back(task.id);
+    return ids;
+}
+
+bool ProjectDocument::SameTaskAt(int place, const ProjectDocument &other, int otherPlace) const
+{
+    if (place < 0 || place >= ChildCount() || otherPlace < 0 || otherPlace >= other.ChildCount())
+        return false;
+    const pugi::xml_node mine(m_tasks[std::size_t(place)].node);
+    const pugi::xml_node theirs(other.m_tasks[std::size_t(otherPlace)].node);
+    if (std::strcmp(mine.name(), theirs.name()) != 0)
+        return false;
+    pugi::xml_attribute a = mine.first_attribute();
+    pugi::xml_attribute b = theirs.first_attribute();
+    for (; a && b; a = a.next_attribute(), b = b.next_attribute()) {
+        if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
+            return false;
+    }
+    return !a && !b;
 }

@@ -134,6 +134,8 @@ private:
 };
 
 // The change that takes the open document `from` to `to` as one undo step
-// called `name`: every task of `from` goes, every task of `to` comes in at
-// its place, and the root takes `to`'s attributes; undone, the reverse.
+// called `name`: the tasks of `from` that `to` does not hold as they are
+// written go, the tasks of `to` that `from` lacks come in at their places,
+// the tasks both hold alike move into `to`'s order, and the root takes
+// `to`'s attributes; undone, the reverse. Empty when the two are alike.
 TaskListChange PlanReplaceTasks(const ProjectDocument &from, const ProjectDocument &to, const QString &name);

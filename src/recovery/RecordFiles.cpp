@@ -74,7 +74,7 @@ QString RecordFolderReason(int error)
     return qt_error_string(error);
 }
 
-Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body)
+Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body, QByteArrayView tail)
 {
     // Made with O_EXCL and mode 0600 in the record's own folder.
     QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.record-XXXXXX"));
@@ -83,7 +83,7 @@ Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView 
         return failure(::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0
                            ? RecordFolderReason(errno)
                            : file.errorString());
-    for (const QByteArrayView part : {head, body}) {
+    for (const QByteArrayView part : {head, body, tail}) {
         if (Result written = WriteRecordBytes(file.handle(), part); !written)
             return failure(written.message());
     }

@@ -33,7 +33,7 @@ QString RecordFolderReason(int error);
 
 // Writes a record file whole or not at all, readable by the user alone: a
 // link or anything else at `path` is replaced, never written through.
-Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body);
+Result WriteRecordFile(const QString &path, QByteArrayView head, QByteArrayView body, QByteArrayView tail = {});
 
 // Writes all of `bytes` where the descriptor stands. A failure gives the
 // system's reason, which Qt leaves out when a full disk cuts a write short.

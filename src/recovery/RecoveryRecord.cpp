@@ -41,6 +41,9 @@ constexpr int DeclineAttempts = 16;
 // to check a large snapshot in a fraction of its load.
 quint32 crcOf(QByteArrayView bytes, quint32 crc = 0)
 {
+    // zlib answers its starting value, not `crc`, for no bytes at all.
+    if (bytes.isEmpty())
+        return crc;
     return quint32(::crc32_z(crc, reinterpret_cast<const Bytef *>(bytes.data()), std::size_t(bytes.size())));
 }
 
@@ -88,9 +91,10 @@ ParsedSnapshot parseHeader(QByteArrayView start)
     return parsed;
 }
 
-QByteArray snapshotDigest(QByteArrayView headerLine, QByteArrayView document)
+// The check of the header and what follows it, the saved project and its base.
+QByteArray snapshotDigest(QByteArrayView headerLine, QByteArrayView document, QByteArrayView base = {})
 {
-    return QByteArray::number(crcOf(document, crcOf(headerLine)), 16).rightJustified(8, '0');
+    return QByteArray::number(crcOf(base, crcOf(document, crcOf(headerLine))), 16).rightJustified(8, '0');
 }
 
 // The first free name for `name` in `folder`: name, then "name (2)" and on.
@@ -331,18 +335,27 @@ RecoveredProject ReadRecord(const RecoveryRecord &record, ProjectDocument &docum
     const ParsedSnapshot parsed = parseHeader(bytes);
     if (!parsed.problem.isEmpty())
         return damaged(parsed.problem);
+    // The saved project, then the file it started from unless that is the same.
     const QByteArrayView content = bytes.sliced(parsed.documentStart);
+    const qint64 savedLength = parsed.header.value(QStringLiteral("length")).toString().toLongLong();
+    const qint64 baseLength = parsed.header.value(QStringLiteral("baseLength")).toString().toLongLong();
+    if (savedLength < 0 || baseLength < 0 || content.size() != savedLength + baseLength)
+        return damaged(QStringLiteral("its saved project is incomplete or changed"));
+    const QByteArrayView saved = content.first(savedLength);
     // The check of a large snapshot takes about as long as loading it, so
     // the two go side by side; a snapshot that fails its check is dropped.
     Result loaded = Result::success();
     QByteArray snapshotCheck;
-    RunSideBySide([&] { loaded = document.LoadFromBytes(content); },
+    RunSideBySide([&] { loaded = document.LoadFromBytes(saved); },
                   [&] { snapshotCheck = snapshotDigest(parsed.headerLine, content); }, content.size() >= SideBySideFromBytes);
-    if (content.size() != parsed.header.value(QStringLiteral("length")).toString().toLongLong()
-        || snapshotCheck != parsed.digest)
+    if (snapshotCheck != parsed.digest)
         return damaged(QStringLiteral("its saved project is incomplete or changed"));
     if (!loaded)
         return damaged(loaded.message());
+    if (parsed.header.value(QStringLiteral("baseIsSnapshot")).toBool())
+        recovered.base = saved.toByteArray();
+    else
+        recovered.base = content.sliced(savedLength).toByteArray();
 
     // No journal yet: the snapshot holds every change.
     if (!RecordEntryExists(record.journalPath))
@@ -436,16 +449,23 @@ void RemoveRecordFiles(const RecoveryRecord &record)
         record.claim->removeFile();
 }
 
-Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document)
+Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document, QByteArrayView base)
 {
-    const QJsonObject json{{QStringLiteral("projectPath"), header.projectPath},
-                           {QStringLiteral("canonicalPath"), header.canonicalPath},
-                           {QStringLiteral("baseStamp"), StampToJson(header.baseStamp)},
-                           {QStringLiteral("recordId"), QString::fromLatin1(header.recordId)},
-                           {QStringLiteral("holdsChanges"), header.holdsChanges},
-                           {QStringLiteral("length"), QString::number(document.size())}};
+    const bool baseIsSnapshot = !base.isEmpty() && base == document;
+    const QByteArrayView tail = baseIsSnapshot ? QByteArrayView() : base;
+    QJsonObject json{{QStringLiteral("projectPath"), header.projectPath},
+                     {QStringLiteral("canonicalPath"), header.canonicalPath},
+                     {QStringLiteral("baseStamp"), StampToJson(header.baseStamp)},
+                     {QStringLiteral("recordId"), QString::fromLatin1(header.recordId)},
+                     {QStringLiteral("holdsChanges"), header.holdsChanges},
+                     {QStringLiteral("length"), QString::number(document.size())}};
+    if (baseIsSnapshot)
+        json.insert(QStringLiteral("baseIsSnapshot"), true);
+    else if (!tail.isEmpty())
+        json.insert(QStringLiteral("baseLength"), QString::number(tail.size()));
     const QByteArray headerLine = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    return WriteRecordFile(path, SnapshotMagic + headerLine + '\n' + snapshotDigest(headerLine, document) + '\n', document);
+    return WriteRecordFile(path, SnapshotMagic + headerLine + '\n' + snapshotDigest(headerLine, document, tail) + '\n',
+                           document, tail);
 }
 
 QByteArray JournalHeading(const QByteArray &recordId)

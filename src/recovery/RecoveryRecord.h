@@ -19,8 +19,9 @@ class ProjectDocument;
 // after a hash of the project file's real path (links followed) and a slot,
 // so two programs with the same project open keep a record each:
 //   NAME.snapshot  the whole project at some moment after a header that
-//                  names it, both checked by a length and a CRC-32, and
-//                  written whole or not at all;
+//                  names it, then the project file the changes started
+//                  from when known, all checked by lengths and a CRC-32,
+//                  and written whole or not at all;
 //   NAME.journal   the changes made since, appended one by one, each with
 //                  its length and CRC-32, and tied to its snapshot by the
 //                  snapshot's id.
@@ -81,6 +82,10 @@ struct RecoveredProject
     // The journal's bytes up to the end of its last whole change: a change
     // cut short by a crash is dropped, and new ones go after the good ones.
     qint64 journalGoodBytes = 0;
+    // The project file as the changes found it (at the record's baseStamp),
+    // which a merge with the file as it is now starts from; empty when the
+    // record does not know it.
+    QByteArray base;
 };
 // Loads the snapshot into the document and replays the journal on it.
 // Fails, naming the fault, for a record that is damaged in any way but a
@@ -107,8 +112,10 @@ struct SnapshotHeader
     QByteArray recordId;
     bool holdsChanges = true;
 };
-// Writes the snapshot atomically and synced, readable by the user alone.
-Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document);
+// Writes the snapshot atomically and synced, readable by the user alone,
+// with the project file the changes started from when it is known. A base
+// that is the document itself is noted, not written twice.
+Result WriteSnapshot(const QString &path, const SnapshotHeader &header, QByteArrayView document, QByteArrayView base = {});
 // The first line of a journal tied to that snapshot.
 QByteArray JournalHeading(const QByteArray &recordId);
 // One change as the journal holds it.

@@ -23,6 +23,19 @@ QByteArray newRecordId()
     return QByteArray::number(id, 16).rightJustified(16, '0');
 }
 
+// The project file's content while it still carries `stamp`, read whole and
+// untouched while it was read; else nothing.
+QByteArray fileAsStamped(const QString &path, const FileStamp &stamp)
+{
+    QFile file(path);
+    QByteArray content;
+    if (StampOf(path) == stamp && file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    if (content.size() != stamp.size || StampOf(path) != stamp)
+        return QByteArray();
+    return content;
+}
+
 } // namespace
 
 struct RecoveryWriter::Job
@@ -55,9 +68,9 @@ public:
 
 private:
     bool claimSlot(const QString &projectPath);
-    void begin(const Job &job, QByteArrayView document, bool holdsChanges);
+    void begin(const Job &job, QByteArrayView document, bool holdsChanges, QByteArrayView base);
     void adopt(const Job &job);
-    bool writeSnapshot(QByteArrayView document, bool holdsChanges);
+    bool writeSnapshot(QByteArrayView document, bool holdsChanges, QByteArrayView base);
     void fold();
     void drop();
     void fail(const QString &message);
@@ -81,21 +94,20 @@ void RecoveryWriter::Keeper::take(Job &job)
 {
     switch (job.kind) {
     case Job::Kind::StartFromFile: {
-        QFile file(job.projectPath);
-        QByteArray content;
-        if (StampOf(job.projectPath) == job.stamp && file.open(QIODevice::ReadOnly))
-            content = file.readAll();
-        // Read whole and untouched while it was read, or not the state the changes started from.
-        if (content.size() != job.stamp.size || StampOf(job.projectPath) != job.stamp) {
+        // Else not the state the changes started from.
+        const QByteArray content = fileAsStamped(job.projectPath, job.stamp);
+        if (content.isNull()) {
             drop();
             emit m_writer.fileChangedBeforeSnapshot();
             return;
         }
-        begin(job, content, false);
+        begin(job, content, false, content);
         break;
     }
     case Job::Kind::StartFromDocument:
-        begin(job, job.document, true);
+        // The file the changes were made to, kept while it is still there
+        // as it was, so a save after a recovery can merge against it.
+        begin(job, job.document, true, fileAsStamped(job.projectPath, job.stamp));
         break;
     case Job::Kind::Adopt:
         adopt(job);
@@ -187,7 +199,7 @@ bool RecoveryWriter::Keeper::claimSlot(const QString &projectPath)
     return false;
 }
 
-void RecoveryWriter::Keeper::begin(const Job &job, QByteArrayView document, bool holdsChanges)
+void RecoveryWriter::Keeper::begin(const Job &job, QByteArrayView document, bool holdsChanges, QByteArrayView base)
 {
     if (!claimSlot(job.projectPath))
         return;
@@ -195,17 +207,17 @@ void RecoveryWriter::Keeper::begin(const Job &job, QByteArrayView document, bool
     m_header.baseStamp = job.stamp;
     // Changes waiting for an earlier snapshot are in this one.
     m_waiting.clear();
-    m_active = writeSnapshot(document, holdsChanges);
+    m_active = writeSnapshot(document, holdsChanges, base);
     if (m_active && job.kind == Job::Kind::StartFromDocument)
         m_written = job.sequence;
 }
 
-bool RecoveryWriter::Keeper::writeSnapshot(QByteArrayView document, bool holdsChanges)
+bool RecoveryWriter::Keeper::writeSnapshot(QByteArrayView document, bool holdsChanges, QByteArrayView base)
 {
     m_journal.close();
     m_header.recordId = newRecordId();
     m_header.holdsChanges = holdsChanges;
-    if (Result written = WriteSnapshot(m_record.snapshotPath, m_header, document); !written) {
+    if (Result written = WriteSnapshot(m_record.snapshotPath, m_header, document, base); !written) {
         fail(written.message());
         return false;
     }
@@ -253,7 +265,7 @@ void RecoveryWriter::Keeper::fold()
         fail(read.result.message());
         return;
     }
-    m_active = writeSnapshot(document.ToBytes(), true);
+    m_active = writeSnapshot(document.ToBytes(), true, read.base);
 }
 
 void RecoveryWriter::Keeper::drop()

@@ -17,7 +17,9 @@
 // Changes handed over while a write is under way go out together in the
 // next one. The snapshot is taken from the project file itself (the state
 // the changes started from) or from the serialised document; when the
-// journal outgrows it, a new snapshot replaces both.
+// journal outgrows it, a new snapshot replaces both. Every snapshot keeps
+// the file the changes started from, while it is known, so that a save
+// after a recovery merges with what others saved meanwhile.
 class RecoveryWriter final : public QObject
 {
     Q_OBJECT

@@ -53,9 +53,8 @@ private slots:
     void failedSaveKeepsEverything_data();
     void failedSaveKeepsEverything();
     void saveWithNothingUnsavedWritesAgain();
-    void fileChangedByAnotherProgramAsksFirst_data();
-    void fileChangedByAnotherProgramAsksFirst();
-    void fileReplacedWhileLoadingAsksAtSave();
+    void fileChangedByAnotherProgramIsMergedAtSave();
+    void fileReplacedWhileLoadingIsMergedAtSave();
     void missingGuideIsReported();
     void guideWithoutABrowserSaysWhy_data();
     void guideWithoutABrowserSaysWhy();
@@ -444,41 +443,41 @@ void TestProjectCommands::saveWithNothingUnsavedWritesAgain()
     QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
 }
 
-void TestProjectCommands::fileChangedByAnotherProgramAsksFirst_data()
+// Save keeps what another program saved meanwhile as well as this
+// window's changes: nobody is asked to overwrite the one or drop the other.
+void TestProjectCommands::fileChangedByAnotherProgramIsMergedAtSave()
 {
-    QTest::addColumn<Button>("answer");
-    QTest::addColumn<bool>("overwritten");
-    QTest::newRow("Yes overwrites") << QMessageBox::Yes << true;
-    QTest::newRow("No keeps the other version") << QMessageBox::No << false;
-}
-
-void TestProjectCommands::fileChangedByAnotherProgramAsksFirst()
-{
-    QFETCH(Button, answer);
-    QFETCH(bool, overwritten);
     frmProject *window = openGardenPlanClosingForGood();
     tick(window, 0);
-    const QByteArray otherVersion = "<P NextTaskID=\"1\"/>";
+    // The other program ticks the last task.
+    QByteArray otherVersion = TestSupport::readFile(window->ProjectFileName);
+    const qsizetype lastDone = otherVersion.lastIndexOf("Done=\"0\"");
+    QVERIFY(lastDone > 0);
+    otherVersion.replace(lastDone, 8, "Done=\"1\"");
     QVERIFY(TestSupport::writeFile(window->ProjectFileName, otherVersion));
 
-    WindowSupport::MessageBoxAnswerer answerer({answer});
+    WindowSupport::MessageBoxAnswerer answerer;
     press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(answerer.titles(), QStringList{"File Changed?"});
-    QCOMPARE(answerer.shown().constFirst().defaultButton, QMessageBox::No);
-    QCOMPARE(TestSupport::readFile(window->ProjectFileName) != otherVersion, overwritten);
-    QCOMPARE(window->IsProjectDirty(), !overwritten);
+    QVERIFY(answerer.shown().isEmpty());
+    ProjectDocument saved;
+    QVERIFY(saved.LoadFromFile(window->ProjectFileName));
+    QCOMPARE(saved.ChildCount(), 10);
+    QCOMPARE(saved.ChildAt(0).AttributeValue(ProjectFormat::Done), QStringLiteral("1"));
+    QCOMPARE(saved.ChildAt(9).AttributeValue(ProjectFormat::Done), QStringLiteral("1"));
+    QCOMPARE(window->XMLProject->ToBytes(), saved.ToBytes());
+    QVERIFY(!window->IsProjectDirty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Garden Plan.tlx"));
 
-    // Once saved, the window's own file asks nothing.
-    if (overwritten) {
-        press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-        QCOMPARE(answerer.shown().size(), 1);
-    }
+    // Once saved, the window's own file merges nothing.
+    press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QVERIFY(answerer.shown().isEmpty());
+    QCOMPARE(TestSupport::readFile(window->ProjectFileName), saved.ToBytes());
 }
 
 // Another program's save that replaces the file while it is being read is
-// noticed at the next Save: the window knows the file it read, not the one
-// that took its name afterwards.
-void TestProjectCommands::fileReplacedWhileLoadingAsksAtSave()
+// merged in: the window knows the file it read, not the one that took its
+// name afterwards.
+void TestProjectCommands::fileReplacedWhileLoadingIsMergedAtSave()
 {
     QVERIFY(CreateProject(QStringLiteral("Garden Plan"), true));
     const QString path = ProjectFilePath(QStringLiteral("Küchenplan 台所"));
@@ -513,12 +512,16 @@ void TestProjectCommands::fileReplacedWhileLoadingAsksAtSave()
     QCOMPARE(window->lstProjects->CellText(0, 2), QStringLiteral("Töpfe spülen"));
 
     tick(window, 2);
-    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::No});
+    WindowSupport::MessageBoxAnswerer answerer;
     press(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(answerer.titles(), QStringList{"File Changed?"});
-    QCOMPARE(TestSupport::readFile(path), otherVersion);
-    QVERIFY(window->IsProjectDirty());
-    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Küchenplan 台所.tlx*"));
+    QCOMPARE(answerer.titles(), QStringList());
+    ProjectDocument saved;
+    QVERIFY(saved.LoadFromFile(path));
+    QCOMPARE(saved.ReadTask(1)->description, QStringLiteral("Töpfe spülen (anderes Programm)"));
+    QCOMPARE(saved.ReadTask(3)->done, 1);
+    QCOMPARE(window->lstProjects->CellText(0, 2), QStringLiteral("Töpfe spülen (anderes Programm)"));
+    QVERIFY(!window->IsProjectDirty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Taskmere: Küchenplan 台所.tlx"));
 }
 
 void TestProjectCommands::missingGuideIsReported()

@@ -76,7 +76,7 @@ private slots:
     void recordAskedAboutIsNobodyElses();
     void damagedRecordIsSetAside_data();
     void damagedRecordIsSetAside();
-    void changedFileIsNamedAndGuardedOnSave();
+    void changedFileIsNamedAndMergedWith();
     void goneFileIsSavedUnderANewNameAtStartUp();
     void projectReachedThroughALinkSharesItsRecord();
     void twoProgramsKeepARecordEach();
@@ -569,29 +569,34 @@ void TestRecovery::damagedRecordIsSetAside()
     QVERIFY(!QDir(DamagedFolder()).entryList(QDir::Files).isEmpty());
 }
 
-void TestRecovery::changedFileIsNamedAndGuardedOnSave()
+// A file changed after the crash is named when the changes are offered,
+// and its changes join the recovered ones: the record kept the file they
+// were made to, so nothing conflicts, and Save keeps both.
+void TestRecovery::changedFileIsNamedAndMergedWith()
 {
     frmProject *window = open(m_obstgarten);
     QVERIFY(window);
     tick(window, 0);
-    const QByteArray expected = window->XMLProject->ToBytes();
     crash(window);
     // Another program writes the file after the crash.
     QTest::qWait(20);
     const QByteArray theirs = QByteArray(Obstgarten).replace("Mulch", "Kompost");
     QVERIFY(TestSupport::writeFile(m_obstgarten, theirs));
 
-    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::No});
+    WindowSupport::MessageBoxAnswerer answerer({QMessageBox::Yes});
     window = open(m_obstgarten);
     QVERIFY(window);
     QVERIFY2(answerer.shown().constFirst().text.endsWith(QStringLiteral(", whose file has changed since. Would you like "
                                                                         "to recover them?")),
              qPrintable(answerer.shown().constFirst().text));
-    QCOMPARE(window->XMLProject->ToBytes(), expected);
-    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(answerer.titles(), (QStringList{QStringLiteral("Recover Unsaved Changes?"), QStringLiteral("File Changed?")}));
-    QCOMPARE(TestSupport::readFile(m_obstgarten), theirs);
+    const QStringList both{"1 Äpfel pflücken", "1 Birnen — schneiden", "0 漢字のメモ", "0 Kompost 🍂"};
+    QTRY_COMPARE(rowsOf(window), both);
+    QCOMPARE(historyOf(window)->undoText(), QStringLiteral("Merge Changes from Disk"));
     QVERIFY(window->windowTitle().endsWith(QLatin1Char('*')));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Recover Unsaved Changes?")});
+    QCOMPARE(TestSupport::readFile(m_obstgarten), window->XMLProject->ToBytes());
+    QVERIFY(!window->windowTitle().endsWith(QLatin1Char('*')));
 }
 
 void TestRecovery::goneFileIsSavedUnderANewNameAtStartUp()

@@ -65,6 +65,8 @@ private slots:
     void changeCutShortIsDropped();
     void fileChangedBeforeTheSnapshotAsksForOne();
     void largeJournalIsFoldedIntoASnapshot();
+    void snapshotKeepsTheFileTheChangesStartedFrom_data();
+    void snapshotKeepsTheFileTheChangesStartedFrom();
     void damagedChangeIsNeverDecoded();
     void arrangementIsCheckedBeforeItMovesTasks_data();
     void arrangementIsCheckedBeforeItMovesTasks();
@@ -197,6 +199,52 @@ void TestRecoveryRecord::largeJournalIsFoldedIntoASnapshot()
     QVERIFY(read.result);
     QVERIFY(read.changes < 600);
     QCOMPARE(recovered.ToBytes(), document.ToBytes());
+    // The file the changes started from outlives the fold.
+    QCOMPARE(read.base, Beete);
+}
+
+void TestRecoveryRecord::snapshotKeepsTheFileTheChangesStartedFrom_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<bool>("fileChanged"); // after the changes were made, before the snapshot
+    QTest::newRow("from the file") << true << false;
+    QTest::newRow("from the document") << false << false;
+    QTest::newRow("from the document, file changed") << false << true;
+}
+
+// A save after a recovery merges against the file the changes were made
+// to: the snapshot keeps it while it is known, checked with the rest.
+void TestRecoveryRecord::snapshotKeepsTheFileTheChangesStartedFrom()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(bool, fileChanged);
+    ProjectDocument document;
+    QVERIFY(document.LoadFromFile(m_path));
+    const FileStamp stamp = StampOf(m_path);
+    const RecordedChange first = tick(document, 3);
+    if (fileChanged)
+        QVERIFY(TestSupport::writeFile(m_path, QByteArray(Beete).replace("Лук", "Лук репчатый")));
+    {
+        RecoveryWriter writer;
+        if (fromFile)
+            writer.startFromFile(m_path, stamp, first);
+        else
+            writer.startFromDocument(m_path, stamp, document.ToBytes());
+        writer.waitUntilWritten();
+    }
+    const QString base = RecordBasePath(CanonicalProjectPath(m_path), 0);
+    ProjectDocument recovered;
+    const RecoveredProject read = ReadRecord(RecordAt(base), recovered);
+    QVERIFY(read.result);
+    QCOMPARE(recovered.ToBytes(), document.ToBytes());
+    QCOMPARE(read.base, fileChanged ? QByteArray() : Beete);
+
+    // The file it keeps is checked as the project is.
+    const QString snapshot = base + QStringLiteral(".snapshot");
+    QByteArray bytes = TestSupport::readFile(snapshot);
+    bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 0x01);
+    QVERIFY(TestSupport::writeFile(snapshot, bytes));
+    QVERIFY(!ReadRecord(RecordAt(base), recovered).result);
 }
 
 void TestRecoveryRecord::damagedChangeIsNeverDecoded()

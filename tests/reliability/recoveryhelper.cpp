@@ -6,11 +6,14 @@
 // "flushed". The window hands its changes to the record only once the event
 // that made them is over, so every change on disk has had its line printed.
 // With "saves" it also saves now and then through the File menu, between
-// the lines "saving HASH" and "saved".
+// the lines "saving HASH" and "saved". What another copy saved is merged in
+// by the window itself, keeping both versions of a conflict; each state
+// that makes is printed too, as the history moves to it.
 #include "WindowSupport.h"
 
 #include "document/ProjectDocument.h"
 #include "ui/controls/ListControl.h"
+#include "ui/dialogs/frmMergeConflicts.h"
 #include "ui/project/ProjectRecovery.h"
 
 #include <QAction>
@@ -21,6 +24,7 @@
 #include <QTableView>
 #include <QUndoStack>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -133,10 +137,19 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool saves = args.size() == 4;
-    // Yes to the recovery question and to every removal.
+    // Yes to the recovery question and to every removal; conflicts keep both.
     WindowSupport::MessageBoxAnswerer answerer(QList<QMessageBox::StandardButton>(100000, QMessageBox::Yes));
-    frmProject *window = WindowSupport::openProjectWindow(args.at(1));
-    if (!window) {
+    QTimer conflicts;
+    conflicts.callOnTimeout([] {
+        if (auto *dialog = qobject_cast<frmMergeConflicts *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    conflicts.start(5);
+    // Said as loaded, before the window is shown: once it has the focus it
+    // merges what another copy saved meanwhile.
+    auto *window = new frmProject;
+    window->ProjectFileName = args.at(1);
+    if (!window->LoadProject()) {
         std::fprintf(stderr, "the project did not open\n");
         return 1;
     }
@@ -151,10 +164,27 @@ int main(int argc, char **argv)
         return 1;
     }
     say("opened " + hashOf(*window) + (window->IsProjectDirty() ? " unsaved" : " saved"));
+    QByteArray lastState;
+    const auto sayState = [&] {
+        const QByteArray state = "state " + hashOf(*window) + (window->IsProjectDirty() ? "" : " clean");
+        if (state != std::exchange(lastState, state))
+            say(state);
+    };
+    QObject::connect(&history, &QUndoStack::indexChanged, sayState);
+    QObject::connect(&history, &QUndoStack::cleanChanged, sayState);
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!WindowSupport::waitUntilActive(window)) {
+        std::fprintf(stderr, "the project window did not become active\n");
+        return 1;
+    }
+    // The look at the file that the focus asks for comes before any save,
+    // which would otherwise merge what it finds into the file it writes.
+    QCoreApplication::processEvents();
     QRandomGenerator random(args.at(2).toUInt());
     for (;;) {
         changeSomething(*window, history, random);
-        say("state " + hashOf(*window) + (window->IsProjectDirty() ? "" : " clean"));
+        sayState();
         if (random.bounded(4u) == 0) {
             window->Recovery().waitUntilWritten();
             say("flushed");

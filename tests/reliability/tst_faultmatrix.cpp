@@ -265,13 +265,13 @@ void TestFaultMatrix::failedSaveKeepsEverything()
     QCOMPARE(window->XMLProject->ToBytes(), inMemory);
 
     // Once the file system lets it, the same document is saved whole. Making
-    // the file writable again counts as a change by another program.
+    // the file writable again changes its stamp, not its tasks: the merge
+    // before the save finds nothing to bring in, and nothing to ask.
     scene.undo();
     {
-        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        MessageBoxAnswerer answerer;
         save->trigger();
-        const QStringList expected = fault == Fault::ReadOnlyFile ? QStringList{"File Changed?"} : QStringList();
-        QCOMPARE(answerer.titles().join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
+        QCOMPARE(answerer.titles().join(QStringLiteral(" | ")), QString());
     }
     QCOMPARE(TestSupport::readFile(scene.project()), inMemory);
     QVERIFY(!window->IsProjectDirty());

@@ -168,6 +168,18 @@ void ListControl::ShowCurrentAndSelectedRows()
     }
 }
 
+int ListControl::TopRow() const
+{
+    const QModelIndex top = m_view->indexAt(QPoint(0, 0));
+    return top.isValid() ? m_shown->sourceRow(top.row()) : -1;
+}
+
+void ListControl::ShowRowAtTop(int row)
+{
+    if (const QModelIndex cell = shownCell(row, 0); cell.isValid())
+        m_view->scrollTo(cell, QAbstractItemView::PositionAtTop);
+}
+
 qint32 ListControl::RowData(int row) const
 {
     return m_model->rowData(row);

@@ -57,6 +57,10 @@ public:
     // Scrolls the first selected row and then the current row into sight,
     // so a command about to act on them does not act out of view.
     void ShowCurrentAndSelectedRows();
+    // The row at the top of the view (-1 when none is shown), and the view
+    // scrolled to put a row there: so a list filled anew shows what it showed.
+    int TopRow() const;
+    void ShowRowAtTop(int row);
 
     qint32 RowData(int row) const;
     void SetRowData(int row, qint32 value);

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUndoStack>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,7 @@ Result ProjectRecovery::load(ProjectDocument &document, const QString &path, con
             document.VisitTaskRows(onTask.take);
         m_recovered = record;
         m_recoveredGoodBytes = read.journalGoodBytes;
+        m_recoveredBase = read.base;
         return Result::success();
     }
     return document.LoadFromFile(path, onTask, readStamp);
@@ -110,6 +112,11 @@ bool ProjectRecovery::loaded(FileStamp &stamp)
     return true;
 }
 
+QByteArray ProjectRecovery::takeRecoveredBase()
+{
+    return std::exchange(m_recoveredBase, QByteArray());
+}
+
 void ProjectRecovery::noteSave(const QString &savedTo, const FileStamp &stamp)
 {
     handOver();
@@ -131,6 +138,13 @@ void ProjectRecovery::matchesFile(const FileStamp &stamp)
     m_matchesFile = true;
     m_fileRoot = m_project.XMLProject->CopyRoot();
     m_rootSinceFile.reset();
+}
+
+void ProjectRecovery::mergedWith(const FileStamp &stamp)
+{
+    m_stamp = stamp;
+    // After a crash, a file still so stamped is the base a save merges against.
+    recordWholeDocument();
 }
 
 void ProjectRecovery::dropChanges()

@@ -35,6 +35,9 @@ public:
     // true when the load brought back recovered changes, which are unsaved;
     // the stamp is then the file's as the changes found it.
     bool loaded(FileStamp &stamp);
+    // After a load that brought back recovered changes: the project file as
+    // those changes found it, or nothing when the record does not know it.
+    QByteArray takeRecoveredBase();
     // The project is about to become the file `stamp` at `savedTo`: noted
     // in the record, synced, before the save puts the file in place, so a
     // crash at any moment after it never offers changes the file holds.
@@ -43,6 +46,10 @@ public:
     void saveFailed();
     // The document is now what the file holds, stamped so: after a save.
     void matchesFile(const FileStamp &stamp);
+    // The file's own changes, as it is now with this stamp, were merged
+    // into the unsaved ones: the record starts anew from the document, made
+    // against that file.
+    void mergedWith(const FileStamp &stamp);
     // The unsaved changes are dropped, or none are left: the record goes.
     // Called when the window closes; a new load drops it by itself.
     void dropChanges();
@@ -90,6 +97,7 @@ private:
     // What the last load recovered.
     std::optional<RecoveryRecord> m_recovered;
     qint64 m_recoveredGoodBytes = 0;
+    QByteArray m_recoveredBase;
 };
 
 // "Recover Unsaved Changes?" for a record: names the project and says when

@@ -11,6 +11,7 @@
 #include "ui/project/ProgressText.h"
 #include "ui/project/ProjectLayout.h"
 #include "ui/project/ChangeApplier.h"
+#include "ui/project/FileSync.h"
 #include "ui/project/ListCommands.h"
 #include "ui/project/ProjectRecovery.h"
 #include "ui/project/TaskClipboard.h"
@@ -86,6 +87,7 @@ void frmProject::buildControls()
     m_applier = std::make_unique<ChangeApplier>(*this, *m_history, *m_filter);
     m_listCommands = std::make_unique<ListCommands>(*this, *m_applier, *m_filter);
     m_clipboard = std::make_unique<TaskClipboard>(*this, *m_applier, *m_listCommands);
+    m_fileSync = new FileSync(*this, *m_history, *m_applier, *m_progress);
     connect(lstProjects, &ListControl::RowsDropped, this, [this](int shownIndex) { m_listCommands->moveBefore(shownIndex); });
 
     m_buttons = plainPanel(client);
@@ -208,10 +210,13 @@ bool frmProject::LoadProject()
     RefreshProgress();
     setCaption(false);
     m_projectDirty = false;
-    // Another program's save while the file was read shows at the next Save.
-    rememberDiskState(readStamp);
-    if (m_recovery->loaded(m_stamp))
+    // Another program's save while the file was read is merged in next.
+    if (m_recovery->loaded(readStamp)) {
+        m_fileSync->recovered(readStamp, m_recovery->takeRecoveredBase());
         MakeDirty();
+    } else {
+        m_fileSync->loaded(readStamp);
+    }
     return true;
 }
 
@@ -298,8 +303,10 @@ TaskElement frmProject::ReturnTaskID(qint32 lTaskID)
 
 bool frmProject::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         LoadProject();
+        m_fileSync->windowActivated();
+    }
     return QMainWindow::event(event);
 }
 
@@ -345,6 +352,7 @@ void frmProject::closeEvent(QCloseEvent *event)
     }
     m_projectLoaded = false;
     m_claim.reset();
+    m_fileSync->stop();
     m_recovery->dropChanges();
     startNewHistory();
     event->accept();

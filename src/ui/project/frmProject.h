@@ -1,6 +1,5 @@
 #pragma once
 
-#include "document/FileStamp.h"
 #include "document/ProjectDocument.h"
 #include "shell/ProjectClaim.h"
 #include "ui/dialogs/TaskDialogOwner.h"
@@ -9,6 +8,7 @@
 #include <memory>
 
 class ChangeApplier;
+class FileSync;
 class ListCommands;
 class ListControl;
 class ProgressPanel;
@@ -96,8 +96,6 @@ private:
 
     bool PromptToSave();
     bool SaveProject();
-    bool mayOverwrite();
-    void rememberDiskState(const FileStamp &stamp);
     void saveAs();
     void openProject();
     void returnToMainMenu();
@@ -117,12 +115,11 @@ private:
     std::unique_ptr<ChangeApplier> m_applier;
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<TaskClipboard> m_clipboard;
+    // Follows the file on disk: reloads or merges what others change there.
+    FileSync *m_fileSync = nullptr;
     bool m_projectLoaded = false;
     bool m_projectDirty = false;
     // The open project's claim, so that opening it again brings this window
     // forward.
     std::unique_ptr<ProjectClaim> m_claim;
-    // The file as last loaded or saved, to notice another program's changes.
-    QString m_stampedPath;
-    FileStamp m_stamp;
 };

@@ -6,6 +6,7 @@
 #include "ui/controls/Prompts.h"
 #include "ui/controls/UsersGuide.h"
 #include "ui/dialogs/frmAbout.h"
+#include "ui/project/FileSync.h"
 #include "ui/project/ProjectRecovery.h"
 #include "ui/welcome/frmProjects.h"
 
@@ -51,7 +52,8 @@ bool frmProject::PromptToSave()
 
 bool frmProject::SaveProject()
 {
-    if (!XMLProject || !mayOverwrite())
+    // What others saved meanwhile is merged in first, and kept.
+    if (!XMLProject || !m_fileSync->mergeBeforeSave())
         return false;
     // The record notes the file before it takes the project's place.
     const auto noteSave = [this](const QString &target, const FileStamp &stamp) { m_recovery->noteSave(target, stamp); };
@@ -64,33 +66,10 @@ bool frmProject::SaveProject()
     m_projectDirty = false;
     setCaption(false);
     m_history->setClean();
-    rememberDiskState(StampOf(ProjectFileName));
-    m_recovery->matchesFile(m_stamp);
+    const FileStamp stamp = StampOf(ProjectFileName);
+    m_fileSync->saved(stamp);
+    m_recovery->matchesFile(stamp);
     return true;
-}
-
-void frmProject::rememberDiskState(const FileStamp &stamp)
-{
-    m_stampedPath = ProjectFileName;
-    m_stamp = stamp;
-}
-
-bool frmProject::mayOverwrite()
-{
-    if (ProjectFileName != m_stampedPath)
-        return true;
-    const FileStamp now = StampOf(ProjectFileName);
-    // A file that is gone is simply written anew; a folder in its place is
-    // refused by the save itself.
-    if (!now.isFile || now == m_stamp)
-        return true;
-    // Keeping the other program's version is the safe default.
-    return Prompts::ask(this, tr("File Changed?"),
-                        tr("\"%1\" has been changed by another program since it was opened or last saved.\n\n"
-                           "Do you want to overwrite it with this version?")
-                            .arg(QDir::toNativeSeparators(ProjectFileName)),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
 }
 
 void frmProject::saveAs()
@@ -151,8 +130,7 @@ void frmProject::tellOpenTwice()
 {
     Prompts::tell(this, tr("Project Open Twice"),
                   tr("\"%1\" is open in another Taskmere as well, which does not answer, so it has been opened "
-                     "here too.\n\nClose one of the two windows. If both save, Taskmere asks before one replaces "
-                     "what the other saved.")
+                     "here too.\n\nClose one of the two windows. If both save, each merges in what the other saved.")
                       .arg(QDir::toNativeSeparators(ProjectFileName)),
                   QMessageBox::Warning);
 }
