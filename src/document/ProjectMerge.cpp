@@ -441,3 +441,15 @@ ProjectMerge ProjectMerge::made(const MergeBase *base, const ProjectDocument &ou
     merge.m_plan = std::move(planner.m_plan);
     return merge;
 }
+
+QStringList MergeConflict::fieldNames() const
+{
+    QStringList names;
+    if (fields & Description)
+        names << QString::fromLatin1(ProjectFormat::Description);
+    if (fields & Details)
+        names << QString::fromLatin1(ProjectFormat::Details);
+    if (fields & Done)
+        names << QString::fromLatin1(ProjectFormat::Done);
+    return names;
+}

@@ -6,6 +6,7 @@
 #include "shell/Result.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -59,6 +60,8 @@ struct MergeConflict
     Kind kind = Kind::BothChanged;
     qint32 taskId = -1; // -1 for the project's name
     quint8 fields = 0;
+    // The attribute names of `fields`, in the file's order.
+    QStringList fieldNames() const;
     // Each side's version; nothing where that side removed the task. For
     // the project's name, the description holds the name.
     std::optional<TaskContent> mine;

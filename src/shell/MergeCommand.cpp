@@ -19,18 +19,6 @@ Outcome failed(const QString &message)
     return {Failed, {QStringLiteral("taskmere: cannot merge: %1 The file OURS is left as it was.").arg(oneLine(message))}};
 }
 
-QString fieldsOf(const MergeConflict &conflict)
-{
-    QStringList fields;
-    if (conflict.fields & MergeConflict::Description)
-        fields << QStringLiteral("Description");
-    if (conflict.fields & MergeConflict::Details)
-        fields << QStringLiteral("Details");
-    if (conflict.fields & MergeConflict::Done)
-        fields << QStringLiteral("Done");
-    return fields.join(QStringLiteral(", "));
-}
-
 // What the conflict was and how keeping both settled it.
 QString lineFor(const MergeConflict &conflict)
 {
@@ -39,15 +27,15 @@ QString lineFor(const MergeConflict &conflict)
         return QStringLiteral(
             "taskmere: conflict in task %1 (%2): changed in both; both kept, theirs as a new task right after ours")
             .arg(conflict.taskId)
-            .arg(fieldsOf(conflict));
+            .arg(conflict.fieldNames().join(QStringLiteral(", ")));
     case MergeConflict::Kind::RemovedByUs:
         return QStringLiteral("taskmere: conflict in task %1 (%2): removed in ours, changed in theirs; their version kept")
             .arg(conflict.taskId)
-            .arg(fieldsOf(conflict));
+            .arg(conflict.fieldNames().join(QStringLiteral(", ")));
     case MergeConflict::Kind::RemovedByThem:
         return QStringLiteral("taskmere: conflict in task %1 (%2): removed in theirs, changed in ours; our version kept")
             .arg(conflict.taskId)
-            .arg(fieldsOf(conflict));
+            .arg(conflict.fieldNames().join(QStringLiteral(", ")));
     case MergeConflict::Kind::ProjectName:
         break;
     }

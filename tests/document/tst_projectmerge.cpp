@@ -42,13 +42,7 @@ QString described(const MergeConflict &conflict)
 {
     if (conflict.kind == MergeConflict::Kind::ProjectName)
         return QStringLiteral("name");
-    QStringList fields;
-    if (conflict.fields & MergeConflict::Description)
-        fields << QStringLiteral("Description");
-    if (conflict.fields & MergeConflict::Details)
-        fields << QStringLiteral("Details");
-    if (conflict.fields & MergeConflict::Done)
-        fields << QStringLiteral("Done");
+    const QStringList fields = conflict.fieldNames();
     const char *kind = conflict.kind == MergeConflict::Kind::BothChanged   ? "both"
                        : conflict.kind == MergeConflict::Kind::RemovedByUs ? "removedByUs"
                                                                            : "removedByThem";
